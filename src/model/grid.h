@@ -1,0 +1,38 @@
+// Operations on the grid text of a table: header cells that span columns,
+// widening a column or inserting a column's text in every line, moving cell
+// texts between rows when a row is inserted inside a tall cell, and the
+// screen geometry of cells and of the caret.
+#pragma once
+
+#include <string>
+
+#include "model/records.h"
+#include "model/session.h"
+
+namespace velk {
+
+// The cell of `row` that covers the start of `col`: returns the position of
+// its first character and moves `col` to the last column the cell spans.
+int HeadCellSpan(uzel*& col, const uzel* row);
+
+// Width 1 widens CurCol by one blank in every row; width 2 inserts the text of
+// a new column (a border and a blank) right of CurCol.
+void InsertColumnText(Session& s, int width);
+
+void ShiftCellUp(Session& s, uzel*& row, uzel*& stop, uzel*& col);
+void ShiftCellDown(Session& s, uzel*& bottom, uzel*& col);
+void SplitCellAtCursor(Session& s, uzel* col);
+// Code 28: a row inserted in the current group; 62: a new node inserted below.
+void MoveCellTexts(Session& s, int code, int inserted);
+
+// Pixel borders and visible text of the cell of `row` (null: only xRight) in
+// `col`; `col` is unchanged on return.
+void CellGeometry(Session& s, const uzel* row, uzel*& col, int& xLeft, std::string& text, int& xRight);
+// The next cell to draw in `row` after `col`, or null.
+void NextVisibleCell(Session& s, const uzel* row, uzel*& col);
+// In a header row, makes CurCol the column of the header cell holding CursorX.
+uzel* SnapCurColToCursor(Session& s);
+// Window position of caret `offset` inside the current cell (modes 1, 3, 4, 5).
+void CursorFromCellOffset(Session& s, int mode, int& pos, int offset);
+
+}  // namespace velk

@@ -1,0 +1,37 @@
+// The row and column node lists of a table: list operations, renumbering
+// after deletions, and the vertical extent of a cell.
+#pragma once
+
+#include "model/records.h"
+#include "model/session.h"
+
+namespace velk {
+
+// 'I' append `node` after `last`; 'F' drop the first node; 'O' delete `node`
+// (the column-list variant when `first` is the context's FirstCol); 'G' insert
+// column `node` after CurCol; 'S' insert row `node` next to CurRow (before it
+// when CurRow.Kind is 9).
+void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node);
+
+// Number of nodes before `node` in its list.
+int NodeIndex(const uzel* node);
+
+// The smallest table: one fixed column 1..3 and one row "│ │".
+void InitEmptyTable(Session& s);
+
+// Renumbers Seq of the group containing `row` (two rows or more); returns the
+// group's last row.
+uzel* RenumberGroup(Session& s, uzel* row);
+void RenumberHeader(Session& s);
+void RenumberFixedCols(Session& s);
+
+// Extent of the cell that covers row `bottom` in column `col`: on return `top`
+// is its first and `bottom` its last row. False for a body cell that reaches
+// up to the first body row.
+bool CellExtent(Session& s, uzel*& bottom, uzel*& top, const uzel* col);
+
+// The level column left of the one in which the current row's group has its
+// node; code 12 when the node is a root (col = FirstCol), 5 otherwise.
+void FindNodeLevel(Session& s, uzel*& col, int& code);
+
+}  // namespace velk

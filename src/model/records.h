@@ -1,0 +1,103 @@
+// The two plain records of a table: the window record `okno2` (one per table,
+// base window, stored-base sheet or work sheet) and the node record `uzel`
+// (one per row line and one per column).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velk {
+
+// Column border byte in every row line (cp1251).
+inline constexpr char kBorder = static_cast<char>(0xB3);
+
+// Window creation codes read by a table window's creation.
+inline constexpr int kCreateOwnRecord = 260;
+inline constexpr int kAdoptRecord = 362;
+
+// Record kinds.
+inline constexpr int kKindFresh = 0;
+inline constexpr int kKindTable = 4;
+inline constexpr int kKindWorkSheet = 40;
+
+// One node of the row list or of the column list of a table. Field meanings
+// differ between the two lists (see the comments); positions are 1-based
+// character positions in a row's line.
+struct uzel {
+  std::uint8_t Reserved = 0;
+  int StartPos = 0;  // column: left border; base row: EditMark
+  int EndPos = 0;    // column: right border; base row: InsertPos
+  int Seq = 0;       // row: index in its group 1..k or 0; column: fixed column number or 0
+  int NodePos = 0;   // row: position where the group's tree node starts; FirstRow: right edge of the fixed part
+  char Kind = 0;     // row: 9 = inserted rows go before it; column: type letter
+  int HeadNo = 0;    // row: header line number 1..h, 0 for body rows
+  int LineNo = 0;    // row: line number; FirstCol: LineNo of the last header row + 1
+  uzel* Next = nullptr;
+  uzel* Prev = nullptr;
+  std::string Text;  // row: the line (borders are kBorder); column: notes in a base window
+
+  bool IsHeader() const { return HeadNo != 0; }
+  bool IsFixed() const { return Seq != 0; }  // for column nodes
+  // Character at 1-based position p, or 0 outside the line.
+  char At(int p) const {
+    return p >= 1 && p <= static_cast<int>(Text.size()) ? Text[static_cast<std::size_t>(p - 1)] : '\0';
+  }
+};
+
+// Frees every node of a list from `first` along Next.
+void FreeNodeList(uzel* first);
+
+// The window record. A record owns its row and column nodes (and so their
+// texts) and its AddrLines list; deleting it frees them all.
+struct okno2 {
+  okno2() = default;
+  okno2(const okno2&) = delete;
+  okno2& operator=(const okno2&) = delete;
+  ~okno2();
+
+  // The header line of a table file keeps these fields, in this order.
+  std::string Name;
+  std::uint8_t NewFlag = 0;
+  std::uint8_t LevelLock = 0;
+  std::uint8_t Kind = 0;
+  int ScrollX = 0;
+  int CurLineNo = 0;
+  int CursorX = 0;
+  int TabNo = 0;
+  int ScrollY = 0;
+  std::uint8_t Reserved1 = 0;
+  std::uint8_t Reserved2 = 0;
+  std::uint8_t Reserved3 = 0;
+  int Left = 0;
+  int Top = 0;
+  int ViewCols = 0;
+  int ViewRows = 0;
+
+  std::string FileName;  // full path, in the file system's own encoding
+  uzel* FirstRow = nullptr;
+  uzel* LastRow = nullptr;
+  uzel* FirstCol = nullptr;
+  uzel* LastCol = nullptr;
+  uzel* CurRow = nullptr;
+  uzel* CurCol = nullptr;
+  // The lines after "<adrt>" in the file, or null for "<Notadrt>".
+  std::unique_ptr<std::vector<std::string>> AddrLines;
+  okno2* PrevWin = nullptr;
+  okno2* NextWin = nullptr;
+  int Handle = 0;
+  int Mode = 0;
+  int SubMode = 0;
+  int BaseState = -1;
+  int ClientW = 0;
+  int ClientH = 0;
+  int GridW = 0;
+  int GridH = 0;
+  std::uint8_t Modified = 0;
+
+  // Frees the rows and columns and clears the six node pointers.
+  void FreeNodes();
+};
+
+}  // namespace velk

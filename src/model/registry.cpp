@@ -1,0 +1,240 @@
+#include "model/registry.h"
+
+#include <algorithm>
+
+#include "model/nodes.h"
+
+namespace velk {
+
+void FreeNodeList(uzel* first) {
+  while (first) {
+    uzel* next = first->Next;
+    delete first;
+    first = next;
+  }
+}
+
+void okno2::FreeNodes() {
+  FreeNodeList(FirstRow);
+  FreeNodeList(FirstCol);
+  FirstRow = LastRow = CurRow = nullptr;
+  FirstCol = LastCol = CurCol = nullptr;
+}
+
+okno2::~okno2() { FreeNodes(); }
+
+Session::~Session() {
+  okno2* w = FirstWin;
+  while (w) {
+    okno2* next = w->NextWin;
+    delete w;
+    w = next;
+  }
+}
+
+namespace {
+
+void ClearContextNodes(Session& s) {
+  s.FirstRow = s.LastRow = s.CurRow = nullptr;
+  s.FirstCol = s.LastCol = s.CurCol = nullptr;
+  s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = nullptr;
+  s.FirstScrollCol = s.LastVisCol = nullptr;
+  s.SplitRow = nullptr;
+}
+
+// Unlinks CurWin from the registry and frees it with everything it owns.
+void DeleteCurrentRecord(Session& s) {
+  okno2* w = s.CurWin;
+  // The context must not keep pointing into the nodes being freed.
+  if ((w->FirstRow && w->FirstRow == s.FirstRow) || (w->FirstCol && w->FirstCol == s.FirstCol))
+    ClearContextNodes(s);
+  w->AddrLines.reset();
+  if (w == s.FirstWin && w == s.LastWin) {
+    s.FirstWin = s.LastWin = s.CurWin = nullptr;
+  } else if (w == s.LastWin) {
+    s.LastWin = w->PrevWin;
+    s.LastWin->NextWin = nullptr;
+    s.CurWin = s.LastWin;
+  } else if (w == s.FirstWin) {
+    s.FirstWin = w->NextWin;
+    s.FirstWin->PrevWin = nullptr;
+    s.CurWin = s.FirstWin;
+  } else {
+    w->PrevWin->NextWin = w->NextWin;
+    w->NextWin->PrevWin = w->PrevWin;
+    s.CurWin = w->NextWin;
+  }
+  delete w;  // frees its rows and columns
+}
+
+}  // namespace
+
+void ResetRegistry(Session& s) {
+  while (s.FirstWin) {
+    s.CurWin = s.FirstWin;
+    DeleteCurrentRecord(s);
+  }
+  s.FirstWin = s.CurWin = s.LastWin = nullptr;
+  s.FirstRow = nullptr;
+  s.FirstCol = nullptr;
+  s.ScrollX = s.ScrollY = 0;
+  s.VisCols = s.VisRows = 0;
+  CreateWindowRecord(s, 5);
+}
+
+void CreateWindowRecord(Session& s, std::uint8_t code) {
+  if (code == 0) {
+    if (s.CurWin) s.CurWin->AddrLines.reset();
+    return;
+  }
+  s.FirstRow = s.LastRow = s.CurRow = nullptr;
+  s.FirstCol = s.LastCol = s.CurCol = nullptr;
+  auto* w = new okno2;
+  if (code == 40) {
+    w->Name = "0000";
+    w->Kind = kKindWorkSheet;
+    w->ViewCols = w->ViewRows = w->GridW = w->GridH = 32000;
+  } else {
+    w->Name = code == 1 ? "0000" : code == 5 ? "KMND" : "";
+    w->Kind = kKindFresh;
+    w->ViewCols = 77;
+    w->ViewRows = 19;
+    w->GridW = 77 * s.CharWidth;
+    w->GridH = 19 * s.LineHeight;
+  }
+  char op = 'I';
+  WinListOp(s, op, std::string(), w);
+}
+
+void WinListOp(Session& s, char& op, const std::string& name, okno2* rec) {
+  if (op == 'I') {
+    rec->PrevWin = s.LastWin;
+    rec->NextWin = nullptr;
+    if (s.LastWin) s.LastWin->NextWin = rec; else s.FirstWin = rec;
+    s.LastWin = rec;
+    s.CurWin = rec;
+    return;
+  }
+  if (op != 'S' && op != 'O') return;
+  const bool del = op == 'O';
+  for (okno2* w = s.FirstWin; w; w = w->NextWin) {
+    if (w->Name == name) {
+      s.CurWin = w;
+      op = 'Y';
+      if (del) DeleteCurrentRecord(s);
+      return;
+    }
+  }
+  op = 'N';
+  s.CurWin = s.LastWin;
+}
+
+bool FindWindow(Session& s, const std::string& name) {
+  char op = 'S';
+  WinListOp(s, op, name, nullptr);
+  return op == 'N';
+}
+
+bool FindWindowByFile(Session& s, const std::string& path) {
+  for (okno2* w = s.FirstWin; w; w = w->NextWin) {
+    if (w->FileName == path) {
+      s.CurWin = w;
+      return true;
+    }
+  }
+  return false;
+}
+
+void LoadContext(Session& s) {
+  okno2* w = s.CurWin;
+  if (!w || !w->FirstRow) return;
+  s.FirstRow = w->FirstRow;
+  s.LastRow = w->LastRow;
+  s.FirstCol = w->FirstCol;
+  s.LastCol = w->LastCol;
+  s.CurRow = w->CurRow;
+  s.CurCol = w->CurCol;
+  if (s.LastCol->EndPos < w->ViewCols) w->ScrollX = 0;
+  const int n = NodeIndex(s.LastRow) + 1;
+  if (n < w->ViewRows) w->ScrollY = 0;
+  s.ScrollX = w->ScrollX;
+  s.ScrollY = w->ScrollY;
+  s.VisCols = std::min(s.LastCol->EndPos, w->ViewCols);
+  s.VisRows = std::min(n, w->ViewRows);
+  const int curIndex = NodeIndex(s.CurRow);
+  s.CursorY = s.CurRow->HeadNo == 0 ? curIndex + 1 - s.ScrollY : curIndex + 1;
+  s.CursorX = w->CursorX;
+
+  // a. The leftmost scrollable column that is (partly) shown: walk the borders
+  // of the last row leftwards while they stay right of the fixed part.
+  {
+    uzel* c = s.LastCol;
+    const std::string& t = s.LastRow->Text;
+    for (int p = s.LastCol->EndPos - 1; p >= 1 && c; --p) {
+      if (p > static_cast<int>(t.size()) || t[static_cast<std::size_t>(p - 1)] != kBorder) continue;
+      if (p - s.ScrollX > s.FirstRow->NodePos && c->Prev) c = c->Prev;
+      else break;
+    }
+    s.FirstScrollCol = c;
+  }
+  // b. The last header row (null when the table has none).
+  {
+    uzel* r = s.FirstRow;
+    while (r && r->HeadNo != 0) r = r->Next;
+    s.LastHeadRow = r ? r->Prev : s.LastRow;
+  }
+  // c. The first body row shown below the header.
+  {
+    const int headIndex = s.LastHeadRow ? NodeIndex(s.LastHeadRow) : -1;
+    uzel* r = s.LastRow;
+    int idx = n - 1;
+    while (r && !(headIndex >= idx - s.ScrollY - 1)) {
+      r = r->Prev;
+      --idx;
+    }
+    s.TopRow = r ? r : s.FirstRow;
+  }
+  // d. The last fixed column (null when there is none).
+  {
+    uzel* c = s.FirstCol;
+    while (c && c->Seq != 0) c = c->Next;
+    s.LastFixedCol = c ? c->Prev : s.LastCol;
+  }
+  // e. The last column whose left border lies inside the view.
+  {
+    uzel* c = s.LastCol;
+    while (c->Prev && c->StartPos - s.ScrollX > w->ViewCols) c = c->Prev;
+    s.LastVisCol = c;
+  }
+  // f. The last row shown.
+  {
+    uzel* r = s.LastRow;
+    int idx = n - 1;
+    while (r->Prev && !(w->ViewRows >= idx - s.ScrollY + 1)) {
+      r = r->Prev;
+      --idx;
+    }
+    s.BottomRow = r;
+  }
+  w->GridW = s.VisCols * s.CharWidth - s.CharWidth / 2;
+  if (w->GridW + s.CharWidth > w->ClientW && s.CharWidth > 0)
+    w->GridW = ((w->ClientW - 16) / s.CharWidth) * s.CharWidth;
+  w->GridH = s.VisRows * s.LineHeight;
+}
+
+void StoreContext(Session& s) {
+  okno2* w = s.CurWin;
+  if (!w) return;
+  w->FirstRow = s.FirstRow;
+  w->LastRow = s.LastRow;
+  w->FirstCol = s.FirstCol;
+  w->LastCol = s.LastCol;
+  w->CurRow = s.CurRow;
+  w->CurCol = s.CurCol;
+  w->ScrollX = s.ScrollX;
+  if (s.CurRow) w->CurLineNo = s.CurRow->LineNo;
+  w->ScrollY = s.ScrollY;
+  w->CursorX = s.CursorX;
+}
+
+}  // namespace velk

@@ -1,0 +1,34 @@
+// The window registry and the current context: creating, finding and deleting
+// window records, and moving a table's state between its record and the
+// context of the session.
+#pragma once
+
+#include <string>
+
+#include "model/records.h"
+#include "model/session.h"
+
+namespace velk {
+
+// Empties the context and creates the first record "KMND". Called once at start.
+void ResetRegistry(Session& s);
+
+// Creates and appends a record, which becomes CurWin. Code 0 creates nothing
+// and only drops CurWin.AddrLines; 1 "0000"; 5 "KMND"; 40 a work sheet "0000";
+// any other code a record with an empty name.
+void CreateWindowRecord(Session& s, std::uint8_t code);
+
+// 'I' append `rec` (taking ownership) and make it current; 'S' search by name
+// ('Y' found and current, 'N' not found and CurWin = LastWin); 'O' search and
+// delete the record found.
+void WinListOp(Session& s, char& op, const std::string& name, okno2* rec);
+
+// Name search; true when NOT found (CurWin is then LastWin).
+bool FindWindow(Session& s, const std::string& name);
+// First record whose FileName equals `path`; a failed search keeps CurWin.
+bool FindWindowByFile(Session& s, const std::string& path);
+
+void LoadContext(Session& s);
+void StoreContext(Session& s);
+
+}  // namespace velk

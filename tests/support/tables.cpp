@@ -1,0 +1,110 @@
+#include "support/tables.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "model/registry.h"
+
+namespace velk::test {
+
+std::string Grid(const std::string& readable) {
+  std::string out = readable;
+  for (char& c : out)
+    if (c == '|') c = kBorder;
+  return out;
+}
+
+std::string Readable(const std::string& grid) {
+  std::string out = grid;
+  for (char& c : out)
+    if (c == kBorder) c = '|';
+  return out;
+}
+
+okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector<RowSpec>& rows,
+                  bool load, int viewCols, int viewRows) {
+  if (borders.size() < 2 || borders.front() != 1) throw std::invalid_argument("borders must start at 1");
+  if (rows.empty()) throw std::invalid_argument("a table needs rows");
+  CreateWindowRecord(s, 1);
+  okno2* w = s.CurWin;
+  w->ViewCols = viewCols;
+  w->ViewRows = viewRows;
+  for (const RowSpec& r : rows) {
+    auto* n = new uzel;
+    n->HeadNo = r.HeadNo;
+    n->Seq = r.Seq;
+    n->NodePos = r.NodePos;
+    n->LineNo = r.LineNo;
+    n->Kind = r.Kind;
+    n->Text = Grid(r.text);
+    if (static_cast<int>(n->Text.size()) != borders.back())
+      throw std::invalid_argument("row line of wrong length: " + r.text);
+    n->Prev = w->LastRow;
+    if (w->LastRow) w->LastRow->Next = n; else w->FirstRow = n;
+    w->LastRow = n;
+  }
+  int seq = 0;
+  for (std::size_t i = 1; i < borders.size(); ++i) {
+    auto* c = new uzel;
+    c->StartPos = borders[i - 1];
+    c->EndPos = borders[i];
+    if (c->EndPos <= w->FirstRow->NodePos && (i == 1 || seq != 0)) c->Seq = ++seq;
+    else seq = 0;
+    c->Prev = w->LastCol;
+    if (w->LastCol) w->LastCol->Next = c; else w->FirstCol = c;
+    w->LastCol = c;
+  }
+  for (uzel* r = w->FirstRow; r; r = r->Next)
+    if (r->HeadNo == 0) { w->FirstCol->LineNo = r->LineNo - 1; break; }
+  w->CurRow = w->FirstRow;
+  w->CurCol = w->FirstCol;
+  w->CurLineNo = w->FirstRow->LineNo;
+  w->CursorX = w->FirstCol->StartPos + 1;
+  if (load) LoadContext(s);
+  return w;
+}
+
+std::vector<std::string> Lines(const uzel* firstRow) {
+  std::vector<std::string> out;
+  for (const uzel* r = firstRow; r; r = r->Next) out.push_back(Readable(r->Text));
+  return out;
+}
+
+std::vector<std::string> Lines(const okno2& win) { return Lines(win.FirstRow); }
+
+std::vector<int> Borders(const okno2& win) {
+  std::vector<int> out;
+  if (win.FirstCol) out.push_back(win.FirstCol->StartPos);
+  for (const uzel* c = win.FirstCol; c; c = c->Next) out.push_back(c->EndPos);
+  return out;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << bytes;
+}
+
+std::string TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "velk-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+std::string DataPath(const std::string& name) { return std::string(VELK_TEST_DATA_DIR) + "/" + name; }
+
+}  // namespace velk::test
