@@ -78,6 +78,9 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 
   const bool header = n->HeadNo != 0;
   const int saved = n->NodePos;
+  // Only the first row of a group holds the start of its tree node; a later
+  // row's neighbour below belongs to another group, whose level stays.
+  const bool groupStart = n->Seq <= 1;
   int lvl = 0;
   int d = 2;
   if (n->Seq != 0) {
@@ -126,6 +129,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     RenumberGroup(s, node);
   }
   // A following descendant takes over the deleted row's node position.
+  if (!groupStart) return;
   if (saved > node->NodePos) {
     if (node->Prev) node = node->Prev;
   } else {

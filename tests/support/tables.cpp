@@ -35,6 +35,9 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
   okno2* w = s.CurWin;
   w->ViewCols = viewCols;
   w->ViewRows = viewRows;
+  for (const RowSpec& r : rows)
+    if (static_cast<int>(r.text.size()) != borders.back())
+      throw std::invalid_argument("row line of wrong length: " + r.text);
   for (const RowSpec& r : rows) {
     auto* n = new uzel;
     n->HeadNo = r.HeadNo;
@@ -43,8 +46,6 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
     n->LineNo = r.LineNo;
     n->Kind = r.Kind;
     n->Text = Grid(r.text);
-    if (static_cast<int>(n->Text.size()) != borders.back())
-      throw std::invalid_argument("row line of wrong length: " + r.text);
     n->Prev = w->LastRow;
     if (w->LastRow) w->LastRow->Next = n; else w->FirstRow = n;
     w->LastRow = n;
