@@ -68,6 +68,18 @@ class Session {
   // The row whose cell text MoveCellTexts is splitting.
   uzel* SplitRow = nullptr;
 
+  // 0 when no row was inserted by the last row operation, 26 after one.
+  int InsertionCode = 0;
+  // The key the edit box is handling, or a marker.
+  int LastKey = 0;
+  // The text held by the cell clipboard (cp1251).
+  std::string CellClipboard;
+
+  // Menu and tool-button states that the windows mirror.
+  struct MenuState {
+    bool NewBaseChecked = false;  // "Новая база": a new base is being defined
+  } Menu;
+
   NumberFormats Formats;
 
  private:
