@@ -1,0 +1,203 @@
+// WriteVelkFile and EncodeRowCells: the current window record in the VELK data
+// format. Whatever the writer writes, the reader reads back; a record that
+// could not come back is refused with a reason instead of being written.
+#include <charconv>
+#include <string_view>
+
+#include "files/file_io.h"
+#include "files/velk_format.h"
+
+namespace velk {
+
+namespace {
+
+constexpr const char* kErrBorders = "границы ячеек не совпадают с границами колонок";
+constexpr const char* kErrMarkers = "текст ячейки содержит «#0» или «#{»";
+constexpr const char* kErrLineBreak = "текст ячейки содержит перевод строки";
+constexpr const char* kErrNoTable = "В таблице нет строк или колонок";
+constexpr const char* kErrNoBody = "В таблице нет ни одной строки данных";
+constexpr const char* kErrColumns = "Колонки таблицы не следуют одна за другой от позиции 1";
+constexpr const char* kErrName = "Имя окна содержит запятую или перевод строки";
+constexpr const char* kErrAddrLine = "Строка списка адресов содержит перевод строки";
+constexpr const char* kErrOneColumn =
+    "Таблицу из одной колонки, первая строка которой — строка данных, нельзя записать в формате VELK";
+constexpr const char* kNoRecord = "Нет текущей таблицы";
+
+void AppendInt(std::string& out, int v) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+std::string_view TrimRight(std::string_view t) {
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+bool HasLineBreak(std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; }
+
+// The format has no escape: a cell text must hold neither marker nor a line
+// break. Null when the text can be carried.
+const char* CellTextProblem(std::string_view cell) {
+  if (cell.find("#0") != std::string_view::npos || cell.find("#{") != std::string_view::npos) return kErrMarkers;
+  if (HasLineBreak(cell)) return kErrLineBreak;
+  return nullptr;
+}
+
+}  // namespace
+
+bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::string* error) {
+  const std::size_t mark = out.size();
+  auto fail = [&](const char* why) {
+    out.resize(mark);
+    if (error) *error = why;
+    return false;
+  };
+  const uzel* first = win.FirstCol;
+  const std::string& t = row.Text;
+  const int length = static_cast<int>(t.size());
+  if (!first || first->StartPos != 1 || win.LastCol->EndPos != length || t[0] != kBorder) return fail(kErrBorders);
+
+  // The columns must follow each other from position 1 and stay inside the
+  // line; this is what makes the indexing below safe.
+  auto columnFits = [length](const uzel* c, int start) {
+    return c->StartPos == start && c->EndPos > start && c->EndPos <= length;
+  };
+
+  if (row.HeadNo == 0) {
+    // Body row: a border at every column border, none anywhere else.
+    out += "#0";
+    int start = 1;
+    for (const uzel* c = first; c; c = c->Next) {
+      if (!columnFits(c, start) || t[static_cast<std::size_t>(c->EndPos - 1)] != kBorder) return fail(kErrBorders);
+      const std::string_view cell(t.data() + c->StartPos, static_cast<std::size_t>(c->EndPos - c->StartPos - 1));
+      if (cell.find(kBorder) != std::string_view::npos) return fail(kErrBorders);
+      if (const char* why = CellTextProblem(cell)) return fail(why);
+      out += TrimRight(cell);
+      out += "#0";
+      start = c->EndPos;
+    }
+    return true;
+  }
+
+  // Header row: a cell runs from a column's start to the first column end that
+  // holds a border, and counts the columns in between. A border where no
+  // column ends cannot be told apart in the file.
+  int start = 1;
+  for (const uzel* c = first; c; c = c->Next) {
+    const uzel* cellFirst = c;
+    int span = 0;
+    for (;;) {
+      if (!columnFits(c, start)) return fail(kErrBorders);
+      start = c->EndPos;
+      ++span;
+      if (t[static_cast<std::size_t>(c->EndPos - 1)] == kBorder) break;
+      c = c->Next;
+      if (!c) return fail(kErrBorders);
+    }
+    const std::string_view cell(t.data() + cellFirst->StartPos,
+                                static_cast<std::size_t>(c->EndPos - cellFirst->StartPos - 1));
+    if (cell.find(kBorder) != std::string_view::npos) return fail(kErrBorders);
+    if (const char* why = CellTextProblem(cell)) return fail(why);
+    out += "#{";
+    AppendInt(out, span);
+    out += '}';
+    out += TrimRight(cell);
+  }
+  out += "#0";
+  return true;
+}
+
+bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
+  const std::size_t mark = out.size();
+  auto fail = [&](std::string why) {
+    out.resize(mark);
+    error = std::move(why);
+    return false;
+  };
+  if (!w.FirstRow || !w.FirstCol) return fail(kErrNoTable);
+  if (w.Name.find(',') != std::string::npos || HasLineBreak(w.Name)) return fail(kErrName);
+  {
+    int start = 1;
+    for (const uzel* c = w.FirstCol; c; c = c->Next) {
+      if (c->StartPos != start || c->EndPos <= start) return fail(kErrColumns);
+      start = c->EndPos;
+    }
+  }
+  std::size_t estimate = 128;
+  bool anyBody = false;
+  for (const uzel* r = w.FirstRow; r; r = r->Next) {
+    estimate += r->Text.size() + 48;
+    anyBody = anyBody || r->HeadNo == 0;
+  }
+  if (!anyBody) return fail(kErrNoBody);
+  if (w.AddrLines)
+    for (const std::string& a : *w.AddrLines) {
+      if (HasLineBreak(a)) return fail(kErrAddrLine);
+      estimate += a.size() + 2;
+    }
+  out.reserve(mark + estimate);
+
+  // Header line: the scalar fields in record order.
+  out += w.Name;
+  for (int v : {int{w.NewFlag}, int{w.LevelLock}, int{w.Kind}, w.ScrollX, w.CurLineNo, w.CursorX, w.TabNo,
+                w.ScrollY, int{w.Reserved1}, int{w.Reserved2}, int{w.Reserved3}, w.Left, w.Top, w.ViewCols,
+                w.ViewRows}) {
+    out += ',';
+    AppendInt(out, v);
+  }
+  out += "\r\n";
+
+  // Column line: every column's start, then the last column's end.
+  for (const uzel* c = w.FirstCol; c; c = c->Next) {
+    AppendInt(out, c->StartPos);
+    out += ',';
+  }
+  AppendInt(out, w.LastCol->EndPos);
+  out += "\r\n";
+
+  // Row lines.
+  int index = 0;
+  std::string why;
+  for (const uzel* r = w.FirstRow; r; r = r->Next) {
+    ++index;
+    for (int v : {int{r->Reserved}, r->StartPos, r->EndPos, r->Seq, r->NodePos,
+                  int{static_cast<unsigned char>(r->Kind)}, r->HeadNo}) {
+      AppendInt(out, v);
+      out += ',';
+    }
+    AppendInt(out, r->LineNo);
+    const std::size_t cells = out.size();
+    if (!EncodeRowCells(w, *r, out, &why)) return fail("Строка " + std::to_string(index) + ": " + why);
+    if (r == w.FirstRow && r->HeadNo == 0 && w.FirstCol == w.LastCol) {
+      // The reader knows a VELK file by three '#' in its first row line.
+      int hashes = 0;
+      for (std::size_t i = cells; i < out.size(); ++i) hashes += out[i] == '#';
+      if (hashes < 3) return fail(kErrOneColumn);
+    }
+    out += "\r\n";
+  }
+
+  // Trailer.
+  if (w.AddrLines) {
+    out += "<adrt>\r\n";
+    for (const std::string& a : *w.AddrLines) {
+      out += a;
+      out += "\r\n";
+    }
+  } else {
+    out += "<Notadrt>\r\n";
+  }
+  return true;
+}
+
+WriteResult WriteVelkFile(Session& s, const std::string& path) {
+  WriteResult result;
+  if (!s.CurWin) return {false, kNoRecord};
+  std::string text;
+  if (!EncodeVelkText(*s.CurWin, text, result.error) || !ReplaceFileContents(path, text, result.error))
+    result.ok = false;
+  return result;
+}
+
+}  // namespace velk
