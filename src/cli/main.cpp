@@ -1,2 +1,107 @@
-// Headless front end; commands arrive with the file reader and writer.
-int main() { return 1; }
+// velk-cli: the headless front end. Every message box text goes to standard
+// error. Other tools read the output of "check" line by line, so its form is
+// fixed.
+//
+//   velk-cli check FILE     read FILE and describe the table in it
+//   velk-cli copy IN OUT    read IN and write it to OUT with the writer
+//
+// Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
+// in the VELK data format; 4 the output cannot be written.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/velk_format.h"
+#include "model/cp1251.h"
+#include "model/registry.h"
+#include "model/session.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitCannotWrite = 4;
+
+using Args = std::vector<std::string>;
+
+// A fresh session whose current record holds the file at `path`; the result of
+// the reader (which has shown its own message on failure). The context is not
+// loaded: loading it would reset the scroll fields that copy must keep.
+int ReadInto(velk::Session& s, const std::string& path) {
+  velk::ResetRegistry(s);
+  velk::CreateWindowRecord(s, 1);
+  return velk::ReadVelkFile(s, path);
+}
+
+int Check(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  const velk::okno2& w = *s.CurWin;
+  int rows = 0, headerRows = 0, columns = 0, fixedColumns = 0;
+  for (const velk::uzel* r = w.FirstRow; r; r = r->Next) {
+    ++rows;
+    headerRows += r->HeadNo != 0;
+  }
+  for (const velk::uzel* c = w.FirstCol; c; c = c->Next) {
+    ++columns;
+    fixedColumns += c->Seq != 0;
+  }
+  std::printf("name: %s\n", velk::Cp1251ToUtf8(w.Name).c_str());
+  std::printf("kind: %d\n", int{w.Kind});
+  std::printf("rows: %d\n", rows);
+  std::printf("header_rows: %d\n", headerRows);
+  std::printf("columns: %d\n", columns);
+  std::printf("fixed_columns: %d\n", fixedColumns);
+  if (w.AddrLines) std::printf("addr_lines: %zu\n", w.AddrLines->size());
+  else std::printf("addr_lines: none\n");
+  return kExitOk;
+}
+
+int Copy(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  const velk::WriteResult w = velk::WriteVelkFile(s, args[1]);
+  if (!w.ok) {
+    s.Messages().ReportError(w.error);
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view operands;  // for the usage text
+  std::size_t arity;
+  int (*run)(velk::Session&, const Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"check", "FILE", 1, Check},
+    {"copy", "IN OUT", 2, Copy},
+};
+
+int Usage() {
+  std::fputs("usage:\n", stderr);
+  for (const Command& c : kCommands)
+    std::fprintf(stderr, "  velk-cli %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                 static_cast<int>(c.operands.size()), c.operands.data());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string_view name = argv[1];
+  for (const Command& c : kCommands) {
+    if (c.name != name) continue;
+    const Args args(argv + 2, argv + argc);
+    if (args.size() != c.arity) return Usage();
+    velk::platform::HeadlessPlatform platform;
+    velk::Session s(platform);
+    const int code = c.run(s, args);
+    std::fflush(stdout);
+    return code;
+  }
+  return Usage();
+}
