@@ -3,7 +3,10 @@
 // passed by reference to every core operation; each test makes a fresh one.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "model/records.h"
 #include "platform/platform.h"
@@ -18,6 +21,67 @@ struct NumberFormats {
   std::string ShortDateFormat = "dd.mm.yy";
   std::string CurrencyString;  // empty, placed after the amount
   int CurrencyDecimals = 2;
+};
+
+// One command of the main window (a menu item, a tool button or an action
+// shared by both) or of a table window's popup menu, as the windows show it.
+struct CommandState {
+  bool Enabled = true;
+  bool Down = false;  // a check-style tool button held down
+};
+
+// A table window as the shell shows it.
+struct TableWindowState {
+  std::string Caption = " ";  // UTF-8
+  // The popup menu of the edit box.
+  CommandState Cut1, Copy1, Paste1;
+};
+
+// One of the 25 tab sheets of the main window's tab strip.
+struct TabSheet {
+  std::string Name;     // "Wnd1" .. "Wnd25"
+  std::string Caption;  // UTF-8
+  int Image = 0;        // 29 a table, 22 a base
+  bool Visible = false;
+};
+
+// The state of the desktop shell as plain data: the Qt windows mirror it
+// after every command, and the tests read it without a window. The check
+// marks of "Новая база" and "Открыть базу" are in MenuState.
+struct ShellState {
+  std::string AppTitle;     // the application's title, "VELK7Demv"
+  std::string MainCaption;  // the main window's caption, "Orvane"
+
+  // Actions: each is shared by its menu item and its tool button.
+  CommandState FileNew1, FileOpen1, FileSave1, FileClose1, FileExit1, HelpAbout1;
+  // Menu items without an action.
+  CommandState NewBase1, OpenBase1, SaveAs1, Print1, Guide, Send1;
+  // The visible tool buttons. `New`, `Open` and `Save` follow their actions
+  // unless a command sets them apart.
+  CommandState New, NewBase, Open, OPenBase, Save, NewRow, CutRow, NewCol, CutCol, InputBut, RadBut,
+      Table, Calcul;
+  // The invisible print button (no command makes it or its siblings visible).
+  CommandState Print;
+
+  // Open table windows by their Handle.
+  std::map<int, TableWindowState> Windows;
+
+  // PageControl1: the sheets and the index of the active one (-1: none).
+  std::vector<TabSheet> Tabs;
+  int ActiveTab = -1;
+  // Tab numbers 1..24 in use.
+  std::set<int> TabSet;
+
+  // Client size given to every table window when it is created; start-up
+  // measures the screen and recomputes them.
+  int ChildClientW = 608;
+  int ChildClientH = 316;
+  // Where the taskbar was found: 1 bottom, 2 right, 3 top, 4 left.
+  int TaskbarPos = 0;
+  // Bases opened and not yet closed.
+  int BaseOpenCount = 0;
+  // Set by a table window's close request: 1 it may close, 0 the user cancelled.
+  std::uint8_t MayClose = 0;
 };
 
 class Session {
@@ -78,7 +142,12 @@ class Session {
   // Menu and tool-button states that the windows mirror.
   struct MenuState {
     bool NewBaseChecked = false;  // "Новая база": a new base is being defined
+    bool OpenBaseChecked = false;  // "Открыть базу": an opened base is the active one
   } Menu;
+
+  // The desktop shell: captions, command states, tabs and the main window's
+  // own fields (see ShellState).
+  ShellState Shell;
 
   NumberFormats Formats;
 

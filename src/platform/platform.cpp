@@ -1,13 +1,12 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace velk::platform {
 
-MsgAnswer StderrMessageBoxes::Show(MsgIcon, MsgButtons buttons, const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+MsgAnswer DefaultAnswer(MsgButtons buttons) {
   switch (buttons) {
     case MsgButtons::Ok:
     case MsgButtons::OkCancel:
@@ -17,6 +16,13 @@ MsgAnswer StderrMessageBoxes::Show(MsgIcon, MsgButtons buttons, const std::strin
       return MsgAnswer::Yes;
   }
   return MsgAnswer::Ok;
+}
+
+MsgAnswer StderrMessageBoxes::Show(MsgIcon, MsgButtons buttons, const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  return DefaultAnswer(buttons);
 }
 
 DateTime SystemClock::Now() {
@@ -32,6 +38,53 @@ DateTime SystemClock::Now() {
   d.second = tm.tm_sec;
   d.weekday = tm.tm_wday;
   return d;
+}
+
+namespace {
+
+bool EndsPattern(char c) { return c == ' ' || c == '|' || c == ';' || c == '(' || c == ')' || c == ','; }
+
+std::string_view Trim(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+DialogFilter ParseDialogFilter(const std::string& filter) {
+  DialogFilter f;
+  // The description is the first piece up to its first pattern or bracket.
+  std::string_view first = std::string_view(filter).substr(0, filter.find('|'));
+  f.Description = std::string(Trim(first.substr(0, std::min(first.find('('), first.find('*')))));
+  // Every "*..." token anywhere in the string is a pattern.
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    if (filter[i] != '*') continue;
+    std::size_t j = i;
+    while (j < filter.size() && !EndsPattern(filter[j])) ++j;
+    std::string p = filter.substr(i, j - i);
+    if (std::find(f.Patterns.begin(), f.Patterns.end(), p) == f.Patterns.end()) f.Patterns.push_back(p);
+    i = j;
+  }
+  if (f.Patterns.empty()) f.Patterns.push_back("*");
+  if (f.Description.empty()) f.Description = f.Patterns.front();
+  return f;
+}
+
+Rect TaskbarFromGeometry(const Rect& screen, const Rect& available) {
+  if (available.Empty()) return {};
+  const Rect bands[] = {
+      {screen.Left, available.Bottom, screen.Right, screen.Bottom},  // bottom
+      {available.Right, screen.Top, screen.Right, screen.Bottom},    // right
+      {screen.Left, screen.Top, screen.Right, available.Top},        // top
+      {screen.Left, screen.Top, available.Left, screen.Bottom},      // left
+  };
+  const int sizes[] = {screen.Bottom - available.Bottom, screen.Right - available.Right,
+                       available.Top - screen.Top, available.Left - screen.Left};
+  int best = -1;
+  for (int i = 0; i < 4; ++i)
+    if (sizes[i] > 0 && (best < 0 || sizes[i] > sizes[best])) best = i;
+  return best < 0 ? Rect{} : bands[best];
 }
 
 }  // namespace velk::platform
