@@ -96,13 +96,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     error = SystemError(path, EISDIR);
     return false;
   }
-  // One read for a regular file of known size; the loop also copes with a
-  // file that grows meanwhile or a size the system does not report.
+  // One read for a regular file of known size. At the reported size a small
+  // probe tells whether the file goes on (it grew meanwhile, or the system
+  // reports no size), so that the buffer is not doubled for nothing.
+  bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
   std::size_t have = 0;
-  bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096);
+  char probe[4096];
   for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+    const bool intoBytes = have < bytes.size();
+    char* dst = intoBytes ? bytes.data() + have : probe;
+    const std::size_t room = intoBytes ? bytes.size() - have : sizeof probe;
+    const ssize_t n = ::read(fd.get(), dst, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = SystemError(path, errno);
@@ -110,6 +114,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       return false;
     }
     if (n == 0) break;
+    if (!intoBytes) bytes.append(probe, static_cast<std::size_t>(n));
     have += static_cast<std::size_t>(n);
   }
   bytes.resize(have);

@@ -36,11 +36,17 @@ std::string_view TrimRight(std::string_view t) {
 
 bool HasLineBreak(std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; }
 
-// The format has no escape: a cell text must hold neither marker nor a line
-// break. Null when the text can be carried.
+// What keeps a cell text out of the file, in one pass over it: the border
+// byte (a border where no column ends), a marker ("#0", "#{": the format has
+// no escape) or a line break. Null when the text can be carried.
 const char* CellTextProblem(std::string_view cell) {
-  if (cell.find("#0") != std::string_view::npos || cell.find("#{") != std::string_view::npos) return kErrMarkers;
-  if (HasLineBreak(cell)) return kErrLineBreak;
+  const std::size_t n = cell.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = cell[i];
+    if (ch == kBorder) return kErrBorders;
+    if (ch == '\r' || ch == '\n') return kErrLineBreak;
+    if (ch == '#' && i + 1 < n && (cell[i + 1] == '0' || cell[i + 1] == '{')) return kErrMarkers;
+  }
   return nullptr;
 }
 
@@ -71,7 +77,6 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
     for (const uzel* c = first; c; c = c->Next) {
       if (!columnFits(c, start) || t[static_cast<std::size_t>(c->EndPos - 1)] != kBorder) return fail(kErrBorders);
       const std::string_view cell(t.data() + c->StartPos, static_cast<std::size_t>(c->EndPos - c->StartPos - 1));
-      if (cell.find(kBorder) != std::string_view::npos) return fail(kErrBorders);
       if (const char* why = CellTextProblem(cell)) return fail(why);
       out += TrimRight(cell);
       out += "#0";
@@ -97,7 +102,6 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
     }
     const std::string_view cell(t.data() + cellFirst->StartPos,
                                 static_cast<std::size_t>(c->EndPos - cellFirst->StartPos - 1));
-    if (cell.find(kBorder) != std::string_view::npos) return fail(kErrBorders);
     if (const char* why = CellTextProblem(cell)) return fail(why);
     out += "#{";
     AppendInt(out, span);
