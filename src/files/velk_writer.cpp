@@ -11,6 +11,11 @@ namespace velk {
 
 namespace {
 
+// The markers and the line ending, with their lengths known.
+constexpr std::string_view kCellEnd = "#0";
+constexpr std::string_view kCellOpen = "#{";
+constexpr std::string_view kLineEnd = "\r\n";
+
 constexpr const char* kErrBorders = "границы ячеек не совпадают с границами колонок";
 constexpr const char* kErrMarkers = "текст ячейки содержит «#0» или «#{»";
 constexpr const char* kErrLineBreak = "текст ячейки содержит перевод строки";
@@ -72,14 +77,14 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
 
   if (row.HeadNo == 0) {
     // Body row: a border at every column border, none anywhere else.
-    out += "#0";
+    out += kCellEnd;
     int start = 1;
     for (const uzel* c = first; c; c = c->Next) {
       if (!columnFits(c, start) || t[static_cast<std::size_t>(c->EndPos - 1)] != kBorder) return fail(kErrBorders);
       const std::string_view cell(t.data() + c->StartPos, static_cast<std::size_t>(c->EndPos - c->StartPos - 1));
       if (const char* why = CellTextProblem(cell)) return fail(why);
       out += TrimRight(cell);
-      out += "#0";
+      out += kCellEnd;
       start = c->EndPos;
     }
     return true;
@@ -103,12 +108,12 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
     const std::string_view cell(t.data() + cellFirst->StartPos,
                                 static_cast<std::size_t>(c->EndPos - cellFirst->StartPos - 1));
     if (const char* why = CellTextProblem(cell)) return fail(why);
-    out += "#{";
+    out += kCellOpen;
     AppendInt(out, span);
     out += '}';
     out += TrimRight(cell);
   }
-  out += "#0";
+  out += kCellEnd;
   return true;
 }
 
@@ -150,7 +155,7 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
     out += ',';
     AppendInt(out, v);
   }
-  out += "\r\n";
+  out += kLineEnd;
 
   // Column line: every column's start, then the last column's end.
   for (const uzel* c = w.FirstCol; c; c = c->Next) {
@@ -158,7 +163,7 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
     out += ',';
   }
   AppendInt(out, w.LastCol->EndPos);
-  out += "\r\n";
+  out += kLineEnd;
 
   // Row lines.
   int index = 0;
@@ -179,7 +184,7 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
       for (std::size_t i = cells; i < out.size(); ++i) hashes += out[i] == '#';
       if (hashes < 3) return fail(kErrOneColumn);
     }
-    out += "\r\n";
+    out += kLineEnd;
   }
 
   // Trailer.
@@ -187,7 +192,7 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
     out += "<adrt>\r\n";
     for (const std::string& a : *w.AddrLines) {
       out += a;
-      out += "\r\n";
+      out += kLineEnd;
     }
   } else {
     out += "<Notadrt>\r\n";
