@@ -148,15 +148,21 @@ class NodeList {
 
 // Builds row texts in the grid form: cells between border bytes, each cell's
 // text left-aligned and padded with blanks to its width.
+//
+// The padding makes the grid larger than the file. A damaged column line (one
+// digit too many in a border) would make it huge, so the grid may take at
+// most 256 MiB plus 64 bytes per byte of the file; a real table, whose cells
+// are rarely that much wider than their texts, stays far below.
 class RowBuilder {
  public:
-  explicit RowBuilder(const std::vector<ColumnBorders>& cols) : cols_(cols), length_(cols.back().EndPos) {}
+  RowBuilder(const std::vector<ColumnBorders>& cols, std::size_t fileSize)
+      : cols_(cols), length_(cols.back().EndPos), budget_((std::size_t{256} << 20) + 64 * fileSize) {}
 
   // Body cells: "#0", then every column's text followed by "#0", nothing after.
-  bool Body(std::string_view cells, std::string& text) const {
+  bool Body(std::string_view cells, std::string& text) {
     if (cells.substr(0, 2) != "#0") return false;
     cells.remove_prefix(2);
-    Begin(text);
+    if (!Begin(text)) return false;
     for (const ColumnBorders& c : cols_) {
       const std::size_t mark = cells.find("#0");
       if (mark == std::string_view::npos) return false;  // fewer cells than columns
@@ -171,8 +177,8 @@ class RowBuilder {
 
   // Header cells: "#{n}text" per cell spanning n columns, "#0" after the last;
   // the spans cover the columns exactly. Counts the cells in `cellCount`.
-  bool Header(std::string_view cells, std::string& text, int& cellCount) const {
-    Begin(text);
+  bool Header(std::string_view cells, std::string& text, int& cellCount) {
+    if (!Begin(text)) return false;
     cellCount = 0;
     std::size_t col = 0;
     while (col < cols_.size()) {
@@ -197,9 +203,13 @@ class RowBuilder {
   }
 
  private:
-  void Begin(std::string& text) const {
+  bool Begin(std::string& text) {
+    const auto length = static_cast<std::size_t>(length_);
+    if (length > budget_ - used_) return false;
+    used_ += length;
     text.clear();
-    text.reserve(static_cast<std::size_t>(length_));
+    text.reserve(length);
+    return true;
   }
 
   // The border before the cell, the text and the padding. Trailing blanks
@@ -229,13 +239,15 @@ class RowBuilder {
 
   const std::vector<ColumnBorders>& cols_;
   int length_;
+  std::size_t budget_;
+  std::size_t used_ = 0;
 };
 
 // One row line into `node`: seven ","-terminated numbers, the line number up to
 // the first "#0" (body row) or "#{" (header row), then the row cells. Row Seq
 // and HeadNo are kept exactly as read (a group may have more than 255 rows);
 // Reserved and Kind keep the low 8 bits.
-bool ParseRowLine(std::string_view line, const RowBuilder& rows, uzel& node) {
+bool ParseRowLine(std::string_view line, RowBuilder& rows, uzel& node) {
   std::uint8_t kind;
   if (!TakeByte(line, node.Reserved) || !TakeInt(line, node.StartPos) || !TakeInt(line, node.EndPos) ||
       !TakeInt(line, node.Seq) || !TakeInt(line, node.NodePos) || !TakeByte(line, kind) ||
@@ -311,7 +323,7 @@ uzel* FindCurrentColumn(uzel* firstCol, HeaderFields& h) {
   uzel* c = firstCol;
   while (c->Seq != 0 && c->EndPos < h.CursorX && c->Next) c = c->Next;
   if (c->Seq != 0) return c;
-  while (c && c->EndPos - h.ScrollX < h.CursorX) c = c->Next;
+  while (c && static_cast<long long>(c->EndPos) - h.ScrollX < h.CursorX) c = c->Next;
   if (c) return c;
   h.CursorX = firstCol->StartPos + 1;
   h.ScrollX = 0;
@@ -324,7 +336,7 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
   if (!lines.Next(line) || !ParseHeaderLine(line, f.header)) return false;
   std::vector<ColumnBorders> borders;
   if (!lines.Next(line) || !ParseColumnLine(line, borders)) return false;
-  const RowBuilder builder(borders);
+  RowBuilder builder(borders, text.size());
 
   // Row lines up to the trailer, which is required.
   bool first = true;

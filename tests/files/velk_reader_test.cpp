@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,8 @@ TEST_F(ReaderTest, CurrentRowAndColumn) {
       {99, 2, 0, 0, 0, 1, 2, 0},   // no row with that line number: the first row
       {3, 13, 0, 1, 0, 3, 2, 0},   // beyond every column: the first column, cursor inside it
       {3, 9, 4, 1, 0, 3, 2, 0},    // beyond every column once scrolled
+      {3, 9, INT_MIN, 1, 1, 3, 9, INT_MIN},  // extreme offsets do not overflow
+      {3, 9, INT_MAX, 1, 0, 3, 2, 0},
   };
   for (const Case& c : cases) {
     CreateWindowRecord(s, 1);
@@ -297,6 +300,7 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
       {"column line without columns", Small(1, {"1,"})},
       {"column borders repeated", Small(1, {"1,4,4"})},
       {"column borders decreasing", Small(1, {"1,8,4"})},
+      {"column border far beyond any table", Small(1, {"1,4,1000000000"})},
       {"no row lines", Small(2, {}, 2)},
       {"first row line with fewer than three '#'",
        {kSmall[0], "1,4", "0,0,0,0,4,0,0,1#0ab#0", "0,0,0,0,1,0,0,3#0x#0", "<Notadrt>"}},
