@@ -176,10 +176,9 @@ class RowBuilder {
   }
 
   // Header cells: "#{n}text" per cell spanning n columns, "#0" after the last;
-  // the spans cover the columns exactly. Counts the cells in `cellCount`.
-  bool Header(std::string_view cells, std::string& text, int& cellCount) {
+  // the spans cover the columns exactly.
+  bool Header(std::string_view cells, std::string& text) {
     if (!Begin(text)) return false;
-    cellCount = 0;
     std::size_t col = 0;
     while (col < cols_.size()) {
       if (cells.substr(0, 2) != "#{") return false;  // the spans stop short of the last column
@@ -197,7 +196,6 @@ class RowBuilder {
       if (!AppendCell(text, cells.substr(0, mark), width)) return false;
       cells.remove_prefix(mark);
       col += static_cast<std::size_t>(span);
-      ++cellCount;
     }
     return cells == "#0" && End(text);
   }
@@ -257,8 +255,7 @@ bool ParseRowLine(std::string_view line, RowBuilder& rows, uzel& node) {
   const std::size_t cells = line.find(node.HeadNo == 0 ? "#0" : "#{");
   if (cells == std::string_view::npos || !ParseInt(line.substr(0, cells), node.LineNo)) return false;
   line.remove_prefix(cells);
-  int cellCount;
-  return node.HeadNo == 0 ? rows.Body(line, node.Text) : rows.Header(line, node.Text, cellCount);
+  return node.HeadNo == 0 ? rows.Body(line, node.Text) : rows.Header(line, node.Text);
 }
 
 // The test that tells a VELK file from any other text: the first row line
