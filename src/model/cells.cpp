@@ -1,0 +1,397 @@
+// Cell access and the editing engine: reading a cell, finding a column by
+// its name, and writing into a cell, whether the program sets a value or the
+// edit box reports a typed character, Backspace, Delete, cut or paste.
+#include <algorithm>
+#include <string_view>
+
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "model/grid.h"
+#include "model/nodes.h"
+#include "model/registry.h"
+
+namespace velk {
+
+namespace {
+
+// The view a program write works in: wide enough that nothing scrolls.
+constexpr int kWideView = 32000;
+
+int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
+
+// Horizontal scroll that applies to `col`: fixed columns never scroll.
+int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
+
+// The cell of `row` under `col`: its first position, and the column it ends
+// in (the column itself in a body row; a header cell may span several).
+struct CellPlace {
+  int start = 0;
+  uzel* last = nullptr;
+};
+
+CellPlace PlaceOf(const uzel* row, const uzel* col) {
+  uzel* last = const_cast<uzel*>(col);  // HeadCellSpan only moves the pointer
+  if (row->HeadNo != 0) {
+    const int start = HeadCellSpan(last, row);
+    return {start, last};
+  }
+  return {col->StartPos + 1, last};
+}
+
+// Position of the border that closes the cell starting at `start` in `row`
+// (one past the line when the line has none).
+int CellEnd(const uzel* row, int start) {
+  int q = std::max(start, 1);
+  while (q <= Len(row) && row->At(q) != kBorder) ++q;
+  return q;
+}
+
+std::string_view TrimBlanks(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+uzel* ListHead(uzel* n) {
+  while (n->Prev) n = n->Prev;
+  return n;
+}
+
+uzel* ListTail(uzel* n) {
+  while (n->Next) n = n->Next;
+  return n;
+}
+
+bool AllBlank(const uzel* row, int from, int to) {
+  for (int p = from; p < to; ++p)
+    if (row->At(p) != ' ') return false;
+  return true;
+}
+
+// Widens CurCol by one position in every row; the view grows with it.
+void WidenColumn(Session& s) {
+  InsertColumnText(s, 1);
+  okno2* w = s.CurWin;
+  if (s.VisCols < w->ViewCols) ++s.VisCols;
+  if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
+}
+
+// Puts `text` into the cell of `row` from CursorX on, one character at a
+// time: each character is inserted at CursorX and pushes a free blank out
+// at the cell's end. Free blanks are counted once, before the first
+// character: the text's own blanks are not free space, so a text that holds
+// blanks is never taken for a shorter one. When no free blank is left the
+// column is first widened by one position in every row. A written text
+// therefore never overflows its cell and loses nothing.
+void PutText(Session& s, uzel* row, int start, std::string_view text) {
+  int end = CellEnd(row, start);
+  int free = 0;
+  for (int p = end - 1; p >= std::max(s.CursorX, start) && row->At(p) == ' '; --p) ++free;
+  for (char c : text) {
+    if (free > 0) {
+      --free;
+    } else {
+      WidenColumn(s);
+      const int widened = CellEnd(row, start);
+      // A header line out of step with the columns may not have grown: the
+      // rest of the text is not written rather than written over a border.
+      if (widened <= end || row->At(widened - 1) != ' ') return;
+      end = widened;
+    }
+    const int at = std::clamp(s.CursorX, start, end - 1);
+    row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
+    row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
+    s.CursorX = at + 1;
+  }
+}
+
+// Deletes at the cell start `count` times (the column narrows when no other
+// line needs the space).
+void DeleteAtStart(Session& s, int start, int count) {
+  for (int i = 0; i < count; ++i) {
+    s.CursorX = start;
+    int code = kDeleteCode;
+    DeleteCharAt(s, code);
+  }
+}
+
+// While a new base is being defined, a letter typed into the types row (the
+// row after TopRow) gives the column its type: '$' is stored as '4'.
+void TakeTypeLetter(Session& s, const uzel* row, uzel* col) {
+  if (!s.Menu.NewBaseChecked || !s.TopRow || row != s.TopRow->Next) return;
+  const std::string t = GetCellText(row, col);
+  char k = t.empty() ? '\0' : Cp1251Upper(t.front());
+  if (k == '$') k = '4';
+  col->Kind = k;
+}
+
+}  // namespace
+
+std::string GetCellText(const uzel* row, const uzel* col) {
+  if (!row || !col) return std::string();
+  const CellPlace cell = PlaceOf(row, col);
+  const int end = std::min(cell.last->EndPos, Len(row) + 1);
+  if (cell.start < 1 || end <= cell.start) return std::string();
+  const std::string_view t(row->Text.data() + cell.start - 1, static_cast<std::size_t>(end - cell.start));
+  return std::string(TrimBlanks(t));
+}
+
+bool FindColumnByName(std::string& name, const uzel* row, uzel*& col) {
+  name = Cp1251UpperText(name);
+  if (!row || !col || name.empty()) return false;  // an empty name names no column
+  const uzel* names = row;
+  while (names->Prev) names = names->Prev;
+  while (names && names->HeadNo != 0) names = names->Next;
+  if (!names) return false;
+  for (uzel* c = ListHead(col); c; c = c->Next) {
+    if (Cp1251UpperText(GetCellText(names, c)) == name) {
+      col = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsCellBlank(Session& s, const uzel* row) {
+  if (!row || !s.CurCol) return true;
+  const CellPlace cell = PlaceOf(row, s.CurCol);
+  return AllBlank(row, cell.start, CellEnd(row, cell.start));
+}
+
+void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col) {
+  if (!bottom || !col) return;
+  uzel* const row = bottom;
+  uzel* b = row;
+  uzel* t = row;
+  CellExtent(s, b, t, col);
+  while (col->Next) {
+    uzel* nb = row;
+    uzel* nt = row;
+    CellExtent(s, nb, nt, col->Next);
+    col = col->Next;
+    if (nb != b || nt != t) {
+      b = nb;
+      t = nt;
+      break;
+    }
+  }
+  bottom = b;
+  top = t;
+}
+
+void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col) {
+  if (!row || !col || !s.CurWin) return;
+  okno2* w = s.CurWin;
+
+  uzel* const keptRow = s.CurRow;
+  uzel* const keptCol = s.CurCol;
+  const int keptCursorX = s.CursorX;
+  const int keptScrollX = s.ScrollX;
+  const int keptScrollY = s.ScrollY;
+  const int keptLeft = w->Left, keptTop = w->Top, keptViewCols = w->ViewCols, keptViewRows = w->ViewRows;
+  const int keptVisCols = s.VisCols, keptGridW = w->GridW;
+  uzel* const keptFirstRow = s.FirstRow;
+  uzel* const keptLastRow = s.LastRow;
+  uzel* const keptFirstCol = s.FirstCol;
+  uzel* const keptLastCol = s.LastCol;
+
+  // A program write works unscrolled in a view as wide as any table.
+  s.ScrollX = s.ScrollY = 0;
+  w->Left = w->Top = 0;
+  w->ViewCols = w->ViewRows = kWideView;
+
+  // The row (and its column list) may belong to another table: the grid
+  // operations below work on the lists of that table.
+  bool otherRows = false;
+  if (row != s.CurRow) {
+    uzel* head = ListHead(row);
+    if (head != s.FirstRow) {
+      s.FirstRow = head;
+      s.LastRow = ListTail(row);
+      otherRows = true;
+    }
+  }
+  uzel* const colHead = ListHead(col);
+  const bool otherCols = colHead != s.FirstCol;
+  if (otherCols) {
+    s.FirstCol = colHead;
+    s.LastCol = ListTail(col);
+  }
+
+  s.CurRow = row;
+  s.CurCol = col;
+  s.CursorY = NodeIndex(row) + 1;
+
+  // Empty the cell: delete at its first position once per position it has.
+  // A header cell is the whole cell that covers the column; it already holds
+  // every column it spans, and the other cells of the line are left alone.
+  const CellPlace cell = PlaceOf(row, col);
+  DeleteAtStart(s, cell.start, CellEnd(row, cell.start) - cell.start);
+
+  s.CursorX = col->StartPos + 1;
+  uzel* r = row;
+  uzel* c = col;
+  WriteCellText(s, text, r, c, 0, kKeyReplace);
+
+  if (otherRows) {
+    s.FirstRow = keptFirstRow;
+    s.LastRow = keptLastRow;
+  }
+  if (otherCols) {
+    s.FirstCol = keptFirstCol;
+    s.LastCol = keptLastCol;
+  }
+  s.CurRow = keptRow;
+  // The column written stays current, when it belongs to the current table.
+  s.CurCol = otherCols ? keptCol : col;
+  w->Left = keptLeft;
+  w->Top = keptTop;
+  w->ViewCols = keptViewCols;
+  w->ViewRows = keptViewRows;
+  s.ScrollX = s.LastCol && s.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
+  s.ScrollY = keptScrollY > 0 && s.LastRow && NodeIndex(s.LastRow) + 1 > w->ViewRows ? keptScrollY : 0;
+  if (otherRows || otherCols) {
+    // Another table's columns grew: the current view is unchanged.
+    s.VisCols = keptVisCols;
+    w->GridW = keptGridW;
+    s.CursorX = keptCursorX;
+  } else {
+    s.VisCols = std::min(s.VisCols, w->ViewCols);
+    s.CursorX = s.CurCol ? s.CurCol->StartPos + 1 - ScrollOf(s, s.CurCol) : keptCursorX;
+  }
+  if (s.CurRow) s.CursorY = NodeIndex(s.CurRow) + 1 - (s.CurRow->HeadNo == 0 ? s.ScrollY : 0);
+  // Without rows in the context there is nothing of the current table to keep.
+  if (s.FirstRow) StoreContext(s);
+}
+
+void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key) {
+  if (!row || !col || !s.CurWin || !s.FirstRow) return;
+  okno2* w = s.CurWin;
+  // The engine works on the cell of `row` under `col`, which are current.
+  s.CurRow = row;
+  s.CurCol = col;
+
+  const int keptViewCols = w->ViewCols;
+  const int keptScrollX = s.ScrollX;
+  const int keptCursorX = s.CursorX;
+  uzel* const keptCol = col;
+  w->ViewCols = kWideView;
+  if (col->Seq == 0) {
+    // Positions are absolute while the engine works.
+    s.CursorX += s.ScrollX;
+    s.ScrollX = 0;
+  }
+  const CellPlace cell = PlaceOf(row, col);
+  const auto restore = [&] {
+    s.ScrollX = keptScrollX;
+    w->ViewCols = keptViewCols;
+    col = keptCol;
+    s.CurCol = keptCol;
+    s.CursorX = keptCursorX;
+    s.VisCols = std::min(s.VisCols, w->ViewCols);
+  };
+  // The formula mark after a cut, a cleared cell or a paste (the first
+  // record's EditMark and the column's changed-formula mark, set when the
+  // column's formula is accepted) belongs to the column formula check of the
+  // calculation; it is added together with that check.
+
+  if (key == kKeyReplace) {
+    s.CursorX = cell.start;
+    PutText(s, row, cell.start, text);
+    restore();
+    return;
+  }
+
+  if (key == kKeyCut) {
+    // The clipboard's text is taken out of the cell at the caret.
+    const std::string& clip = s.CellClipboard;
+    if (clip.empty()) {
+      restore();
+      return;
+    }
+    std::string t = GetCellText(row, col);
+    const std::size_t at = static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(t.size())));
+    t.erase(at, clip.size());
+    const int width = CellEnd(row, cell.start) - cell.start;
+    DeleteAtStart(s, cell.start, width - 1);
+    if (row->At(cell.start) != kBorder) row->Text[static_cast<std::size_t>(cell.start - 1)] = ' ';
+    s.CursorX = cell.start;
+    PutText(s, row, cell.start, t);
+    restore();
+    StoreContext(s);
+    return;
+  }
+
+  if (key == kKeyPaste) {
+    // The clipboard's text is inserted at the caret.
+    const std::string& clip = s.CellClipboard;
+    if (clip.empty()) {
+      restore();
+      return;
+    }
+    std::string t = GetCellText(row, col);
+    const std::size_t at = static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(t.size())));
+    t.insert(at, clip);
+    // One deletion per character of the new text; a cell whose text did not
+    // start at its first position is emptied the rest of the way, or its
+    // leftover would stay behind the pasted text.
+    const int width = CellEnd(row, cell.start) - cell.start;
+    DeleteAtStart(s, cell.start, static_cast<int>(t.size()));
+    for (int i = static_cast<int>(t.size()); i < width && !AllBlank(row, cell.start, CellEnd(row, cell.start)); ++i)
+      DeleteAtStart(s, cell.start, 1);
+    s.CursorX = cell.start;
+    PutText(s, row, cell.start, t);
+    restore();
+    StoreContext(s);
+    TakeTypeLetter(s, row, col);
+    return;
+  }
+
+  if (text.empty()) {
+    // The edit box was cleared: the cell becomes blank and keeps its width.
+    const int end = CellEnd(row, cell.start);
+    for (int p = cell.start; p < end; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+    restore();
+    StoreContext(s);
+    return;
+  }
+
+  restore();
+  const int b = ScrollOf(s, col);
+  // The edit box shows a first scrollable column from the fixed part's
+  // border on when it is partly hidden under the fixed part.
+  const int shown = col == s.FirstScrollCol && col->Seq == 0 ? s.FirstRow->NodePos + 1 + b : cell.start;
+
+  if (key == kKeyBackspace || key == kKeyDelete) {
+    // The edit box has already removed the character; the table follows.
+    int code = key == kKeyBackspace ? kBackspaceCode : kDeleteCode;
+    DeleteCharAt(s, code);
+    if (s.ScrollX > 0 && col->Seq == 0 && col == s.FirstScrollCol && s.LastCol->EndPos - s.ScrollX < w->ViewCols)
+      --s.ScrollX;
+  } else if (caret >= 1 && caret <= static_cast<int>(text.size())) {
+    const char c = text[static_cast<std::size_t>(caret - 1)];
+    int end = CellEnd(row, cell.start);
+    bool write = true;
+    int at;
+    if (row->At(end - 1) == ' ') {
+      at = s.CursorX + b;
+    } else {
+      // The cell is full: its column grows by one position in every row.
+      WidenColumn(s);
+      const int widened = CellEnd(row, cell.start);
+      write = widened > end && row->At(widened - 1) == ' ';
+      end = widened;
+      at = caret + shown - 1;
+    }
+    if (write) {
+      at = std::clamp(at, cell.start, end - 1);
+      row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
+      row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
+    }
+    TakeTypeLetter(s, row, col);
+  }
+  if (col->Seq == 0 && col->EndPos - s.ScrollX > w->ViewCols && s.CursorX + 3 >= w->ViewCols) ++s.ScrollX;
+  StoreContext(s);
+}
+
+}  // namespace velk

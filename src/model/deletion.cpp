@@ -1,0 +1,370 @@
+// The operations that make a table shrink: one character of the current cell
+// (the column narrows when no line needs its last position any more), the
+// line of a row group, the current row and the current column.
+#include <algorithm>
+
+#include "model/editing.h"
+#include "model/grid.h"
+#include "model/nodes.h"
+#include "model/registry.h"
+
+namespace velk {
+
+namespace {
+
+int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
+
+int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
+
+// Position of the border that closes the cell starting at `start` in `row`.
+int CellEnd(const uzel* row, int start) {
+  int q = std::max(start, 1);
+  while (q <= Len(row) && row->At(q) != kBorder) ++q;
+  return q;
+}
+
+// Position of the border that opens the cell holding position p of `row`.
+int CellOpen(const uzel* row, int p) {
+  while (p >= 1 && row->At(p) != kBorder) --p;
+  return p;
+}
+
+void EraseAt(uzel* row, int p, int count = 1) {
+  if (p < 1 || p > Len(row) || count <= 0) return;
+  row->Text.erase(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
+}
+
+void InsertBlanksAt(uzel* row, int p, int count) {
+  if (count <= 0) return;
+  p = std::clamp(p, 1, Len(row) + 1);
+  row->Text.insert(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count), ' ');
+}
+
+// Column borders read again from the last row, whose line has every border:
+// each column ends at the next border and the next column starts there.
+void BordersFromLastRow(Session& s) {
+  const uzel* last = s.LastRow;
+  if (!last || !s.FirstCol) return;
+  int p = 1;
+  for (uzel* c = s.FirstCol; c; c = c->Next) {
+    int q = p + 1;
+    while (q <= Len(last) && last->At(q) != kBorder) ++q;
+    if (q > Len(last)) break;
+    c->StartPos = p;
+    c->EndPos = q;
+    p = q;
+  }
+}
+
+// The row holds something else than blanks and borders at positions from..to.
+bool HoldsText(const uzel* row, int from, int to) {
+  for (int p = from; p <= to; ++p) {
+    const char ch = row->At(p);
+    if (ch != ' ' && ch != kBorder && ch != '\0') return true;
+  }
+  return false;
+}
+
+// Stores the context and loads it again, so that the derived pointers
+// (last header row, last fixed column, top row, ...) never name a node that
+// was deleted.
+void Reload(Session& s) {
+  StoreContext(s);
+  LoadContext(s);
+}
+
+int BodyRows(const Session& s) {
+  int n = 0;
+  for (const uzel* r = s.FirstRow; r; r = r->Next)
+    if (r->HeadNo == 0 && ++n > 1) break;
+  return n;
+}
+
+}  // namespace
+
+void DeleteCharAt(Session& s, int& code) {
+  uzel* row = s.CurRow;
+  if (!row || !s.CurCol || !s.FirstRow || !s.LastRow || !s.CurWin) return;
+  const int b = ScrollOf(s, s.CurCol);
+  uzel* last = s.CurCol;
+  const int start = row->HeadNo != 0 ? HeadCellSpan(last, row) : s.CurCol->StartPos + 1;
+  const int end = CellEnd(row, start);
+  // A blank cell one character wide has nothing to give.
+  if (end - start == 1 && row->At(start) == ' ') return;
+
+  // The character the edit box removed.
+  const int pos = s.CursorX + b;
+  if (code == kBackspaceCode && row->HeadNo != 0) {
+    if (s.CursorX > 2 && pos > start) code = 1;
+    // The cursor at a border that this header line merges: the character
+    // belongs to the cell of the previous column.
+    if (s.LastRow->At(pos) == kBorder && pos == s.CurCol->StartPos) {
+      if (row->At(pos) == kBorder) return;
+      if (s.CurCol->Prev) s.CurCol = s.CurCol->Prev;
+    }
+  }
+  // Only a character of the cell itself is removed, never a border.
+  if (pos < start || pos >= end) return;
+  // In a fixed column of a body row the cell may span several lines: only the
+  // line on the cursor's screen line is edited.
+  if (row->HeadNo == 0 && s.CurCol->Seq != 0 && NodeIndex(row) + 1 - s.ScrollY != s.CursorY) {
+    if (code == kBackspaceCode) ++s.CursorX;
+    return;
+  }
+  EraseAt(row, pos);
+
+  if (end - start == 1) {
+    // The cell was one character wide: it keeps its width, blank.
+    InsertBlanksAt(row, start, 1);
+    return;
+  }
+
+  // The column narrows when every other line has a blank at its last
+  // position and a cell wider than one character there.
+  const int q = last->EndPos;
+  bool narrow = q == end;
+  const bool bodyWide = last->EndPos - last->StartPos - 1 > 1;
+  for (const uzel* r = s.FirstRow; r && narrow; r = r->Next) {
+    if (r == row) continue;
+    if (r->At(q - 1) != ' ') narrow = false;
+    else if (r->HeadNo == 0) narrow = bodyWide;
+    else narrow = CellEnd(r, q - 1) - CellOpen(r, q - 1) - 1 > 1;
+  }
+  if (narrow) {
+    uzel* const keptCol = s.CurCol;
+    const int keptCursorX = s.CursorX;
+    for (uzel* r = s.FirstRow; r; r = r->Next) {
+      if (r != row) EraseAt(r, q - 1);
+      if (r->NodePos >= q) --r->NodePos;
+    }
+    BordersFromLastRow(s);
+    s.VisCols = std::min(s.VisCols, s.LastCol->EndPos);
+    s.CurCol = keptCol;
+    s.CursorX = keptCursorX;
+  } else {
+    // The cell keeps its width: a blank closes it again.
+    InsertBlanksAt(row, end - 1, 1);
+  }
+
+  // Scroll back when the cursor reached the left edge of the scrolling part,
+  // or when the narrower table leaves room at the right.
+  if (s.CurCol->Seq == 0 && b > 0) {
+    const int viewCols = s.CurWin->ViewCols;
+    const int cellEnd = last->EndPos;
+    if (row->HeadNo == 0 && s.CursorX == s.FirstRow->NodePos + 1) {
+      --s.ScrollX;
+    } else if (viewCols >= cellEnd - b) {
+      if (viewCols > s.LastCol->EndPos) s.ScrollX = 0;
+      else if (viewCols > s.LastCol->EndPos - s.ScrollX) s.ScrollX = s.LastCol->EndPos - viewCols;
+    }
+  }
+}
+
+void CloseUpLine(Session& s, uzel* row) {
+  if (!row || !s.CurCol || !IsCellBlank(s, row)) return;
+  uzel* bottom = row;
+  uzel* top = row;
+  CellExtent(s, bottom, top, s.CurCol);
+  if (bottom == row) return;  // the cell's last line: nothing below to move up
+  uzel* r = row;
+  uzel* c = s.CurCol;
+  ShiftCellUp(s, r, bottom, c);
+}
+
+void DeleteRow(Session& s) {
+  if (!s.CurRow || !s.CurCol || !s.FirstRow || !s.FirstCol) return;
+  // One header row and one body row always remain.
+  if (s.CurRow->HeadNo == 0 ? BodyRows(s) < 2 : s.CurRow == s.FirstRow && s.CurRow->Next && s.CurRow->Next->HeadNo == 0)
+    return;
+  uzel* const keptCol = s.CurCol;
+  const int keptCursorX = s.CursorX;
+  const bool header = s.CurRow->HeadNo != 0;
+
+  uzel* level = nullptr;
+  int code = 5;
+  if (header) {
+    // The column before the scrollable part.
+    level = s.FirstCol;
+    while (level->Next && level->Next->Seq != 0) level = level->Next;
+  } else {
+    FindNodeLevel(s, level, code);
+  }
+
+  if (code == 12) {
+    // A root node's line: its cells are its own and go with it.
+    uzel* node = s.CurRow;
+    NodeListOp(s, 'O', s.FirstRow, s.LastRow, node);
+    s.CurRow = node;
+    if (node && node->Seq != 0) RenumberGroup(s, node);
+  } else {
+    // A line inside a node: the cells of the ancestors span further lines,
+    // and their texts on this line move down into the next one first.
+    uzel* const row = s.CurRow;
+    s.CurCol = s.FirstCol;
+    s.CursorX = s.FirstCol->StartPos + 1;
+    if (!header) {
+      if (HoldsText(row, s.FirstCol->StartPos, level->EndPos)) {
+        for (uzel* c = s.FirstCol; c; c = c->Next) {
+          s.CurCol = c;
+          s.CursorX = c->StartPos + 1;
+          LineBreak(s);
+          // The line break leaves the cursor on the line below; the line to
+          // delete is the one it started on.
+          s.CurRow = row;
+          if (c == level) break;
+        }
+        s.CurCol = s.FirstCol;
+      }
+      const int keptIndex = NodeIndex(row);
+      uzel* node = row;
+      NodeListOp(s, 'O', s.FirstRow, s.LastRow, node);
+      s.CurRow = node;
+      if (node) {
+        const int index = NodeIndex(node);
+        if (index > keptIndex && node->Prev) s.CurRow = node->Prev;
+        else if (index < keptIndex && node->Next) s.CurRow = node->Next;
+      }
+    } else {
+      uzel* fixedEnd = s.FirstCol;
+      while (fixedEnd->Next && fixedEnd->Next->Seq != 0) fixedEnd = fixedEnd->Next;
+      if (HoldsText(row, s.FirstCol->StartPos, fixedEnd->EndPos)) {
+        LineBreak(s);
+        s.CurRow = row;
+      }
+      uzel* node = row;
+      NodeListOp(s, 'O', s.FirstRow, s.LastRow, node);
+      s.CurRow = node;
+    }
+    if (s.CurRow) {
+      s.CurCol = level;
+      s.CursorY = NodeIndex(s.CurRow) + 1 - (s.CurRow->HeadNo == 0 ? s.ScrollY : 0);
+    }
+  }
+  if (!s.FirstRow) return;  // the table is gone with its columns
+  s.CurCol = keptCol;
+  s.CursorX = keptCursorX;
+  Reload(s);
+}
+
+void DeleteColumn(Session& s) {
+  uzel* const col = s.CurCol;
+  if (!col || !s.FirstRow || !s.LastRow || !s.CurWin) return;
+  // The only fixed column and the only scrollable column stay.
+  if (col == s.FirstCol && (!col->Next || col->Next->Seq == 0)) return;
+  if (col == s.LastCol && (!col->Prev || col->Prev->Seq != 0)) return;
+  uzel* const keptRow = s.CurRow;
+  const int p0 = col->StartPos;
+  const int q0 = col->EndPos;
+  const int w = q0 - p0;
+  const bool fixed = col->Seq != 0;
+  uzel* const prev = col->Prev;
+  uzel* const next = col->Next;
+
+  // H: the first header row in which the column is a cell of its own, or
+  // the first body row.
+  uzel* h = s.FirstRow;
+  while (h && h->HeadNo != 0 && !(h->At(p0) == kBorder && h->At(q0) == kBorder)) h = h->Next;
+  if (!h) return;
+
+  // The neighbour that becomes current, from the cell above H that spans
+  // the column.
+  uzel* neighbour = prev ? prev : next;
+  bool leftBorder = false;
+  if (h != s.FirstRow) {
+    const uzel* above = h->Prev;
+    uzel* spanLast = col;
+    const int cs = HeadCellSpan(spanLast, above);
+    const bool startsHere = cs == p0 + 1;
+    if (spanLast != col) {
+      neighbour = startsHere ? next : prev;
+    } else if (above->At(q0) == kBorder && cs < p0 + 1) {
+      neighbour = prev;
+      leftBorder = true;
+    } else {
+      neighbour = startsHere ? next : prev;
+    }
+    if (!neighbour) {
+      neighbour = prev ? prev : next;
+      leftBorder = false;
+    }
+  }
+
+  // Remove the column from H and every row below: its inner characters and
+  // its right border, or its left border and inner characters.
+  const int from = leftBorder ? p0 : p0 + 1;
+  for (uzel* r = h; r; r = r->Next) {
+    EraseAt(r, from, w);
+    if (fixed && r->NodePos >= q0) r->NodePos -= w;
+  }
+
+  // The header rows above H still span the column's width. Their spanning
+  // cells give up what trailing blanks they all have; the rest is made up
+  // by widening the neighbour in H and below.
+  if (h != s.FirstRow) {
+    int d = w;
+    for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
+      const int open = CellOpen(r, p0 + 1);
+      const int close = CellEnd(r, open + 1);
+      int blanks = 0;
+      for (int p = close - 1; p > open && r->At(p) == ' '; --p) ++blanks;
+      d = std::min(d, blanks);
+    }
+    if (d > 0) {
+      for (uzel* r = s.FirstRow; r != h; r = r->Next) {
+        const int close = CellEnd(r, CellOpen(r, p0 + 1) + 1);
+        EraseAt(r, close - d, d);
+        if (fixed && r->NodePos >= close) r->NodePos -= d;
+      }
+    }
+    const int extra = w - d;
+    if (extra > 0) {
+      int at;
+      if (!next) at = p0;
+      else if (leftBorder) at = prev->EndPos;
+      else at = next->EndPos - (next->StartPos - p0);
+      for (uzel* r = h; r; r = r->Next) {
+        InsertBlanksAt(r, at, extra);
+        // Every position from the insertion on moved right.
+        if (fixed && r->NodePos >= at) r->NodePos += extra;
+      }
+    }
+  }
+
+  // The column node goes; the first column's LineNo stays with the list.
+  uzel* node = col;
+  if (col == s.FirstCol) {
+    const int lineNo = col->LineNo;
+    NodeListOp(s, 'F', s.FirstCol, s.LastCol, node);
+    s.FirstCol->LineNo = lineNo;
+  } else {
+    NodeListOp(s, 'O', s.FirstCol, s.LastCol, node);
+  }
+
+  // Borders from the last row; the fixed columns are those that end within
+  // the fixed part.
+  BordersFromLastRow(s);
+  int seq = 0;
+  for (uzel* c = s.FirstCol; c; c = c->Next) {
+    if (c == s.FirstCol || (seq != 0 && c->EndPos <= s.FirstRow->NodePos)) c->Seq = ++seq;
+    else seq = c->Seq = 0;
+  }
+
+  s.CurCol = neighbour;
+  s.CurRow = keptRow;
+  const int viewCols = s.CurWin->ViewCols;
+  if (neighbour->Seq == 0) {
+    if (neighbour->StartPos - s.ScrollX < s.FirstRow->NodePos)
+      s.ScrollX = std::max(0, neighbour->StartPos - s.FirstRow->NodePos);
+  }
+  if (neighbour->Seq == 0 && neighbour->EndPos - s.ScrollX > viewCols) {
+    s.ScrollX = neighbour->EndPos - viewCols;
+  } else if (s.LastCol->EndPos < viewCols) {
+    s.ScrollX = 0;
+  } else if (s.ScrollX > 0 && s.LastCol->EndPos - s.ScrollX < viewCols) {
+    s.ScrollX = s.LastCol->EndPos - viewCols;
+  }
+  s.CursorX = neighbour->EndPos - 1 - ScrollOf(s, neighbour);
+  Reload(s);
+}
+
+}  // namespace velk
