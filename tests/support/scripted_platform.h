@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/platform.h"
 
 namespace velk::test {
@@ -74,6 +75,34 @@ class ScriptedDesktop final : public platform::Desktop {
   platform::Rect taskbar;
   int beeps = 0;
   std::function<void()> onActivate;
+};
+
+// A canvas that records what is drawn on it, in order.
+class RecordingCanvas final : public platform::Canvas {
+ public:
+  struct Call {
+    enum Kind { Fill, Line, Text } kind;
+    int x1, y1, x2, y2;  // Fill: left, top, right, bottom; Line: from, to; Text: x, y
+    platform::Colour colour;
+    int width;         // Line
+    std::string text;  // Text (UTF-8)
+  };
+  void FillRect(int left, int top, int right, int bottom, platform::Colour c) override {
+    calls.push_back({Call::Fill, left, top, right, bottom, c, 0, {}});
+  }
+  void Line(int x1, int y1, int x2, int y2, platform::Colour c, int width) override {
+    calls.push_back({Call::Line, x1, y1, x2, y2, c, width, {}});
+  }
+  void Text(int x, int y, const std::string& utf8, platform::Colour c) override {
+    calls.push_back({Call::Text, x, y, 0, 0, c, 0, utf8});
+  }
+  std::vector<Call> Of(Call::Kind kind) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+      if (c.kind == kind) out.push_back(c);
+    return out;
+  }
+  std::vector<Call> calls;
 };
 
 class ScriptedPlatform final : public platform::Platform {

@@ -1,0 +1,338 @@
+#include "ui/childwin.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "model/registry.h"
+#include "platform/qt/qt_canvas.h"
+#include "ui/layout.h"
+#include "ui/main_form.h"
+#include "ui/messages.h"
+
+namespace velk::ui {
+
+QFont TableFont() {
+  QFont f(QStringLiteral("Courier New"));
+  f.setPixelSize(13);
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setKerning(false);
+  // Every character takes exactly CharWidth pixels, so that text drawn as a
+  // whole stays on the grid (a scalable face may advance by a fraction).
+  const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('K'));
+  const qreal whole = qRound(advance);
+  if (advance != whole) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
+  return f;
+}
+
+TMDIChild::TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent)
+    : QWidget(parent), s_(s), main_(main), handle_(handle), font_(TableFont()) {
+  // The window paints all of its area itself; nothing is erased first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFont(font_);
+  setFocusPolicy(Qt::NoFocus);
+
+  FldTbl = new QLineEdit(this);
+  FldTbl->setObjectName(QStringLiteral("FldTbl"));
+  FldTbl->setFont(font_);
+  FldTbl->setFrame(false);
+  FldTbl->setStyleSheet(QStringLiteral(
+      "QLineEdit { background: white; color: black; border: 1px solid rgb(122, 122, 122);"
+      " padding: 0px; margin: 0px; }"));
+  FldTbl->setContextMenuPolicy(Qt::CustomContextMenu);
+  FldTbl->hide();
+
+  ScrollBarX = new QScrollBar(Qt::Horizontal, this);
+  ScrollBarX->setObjectName(QStringLiteral("ScrollBarX"));
+  ScrollBarX->setFocusPolicy(Qt::NoFocus);
+  ScrollBarX->hide();
+  ScrollBarY = new QScrollBar(Qt::Vertical, this);
+  ScrollBarY->setObjectName(QStringLiteral("ScrollBarY"));
+  ScrollBarY->setFocusPolicy(Qt::NoFocus);
+  ScrollBarY->hide();
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Cut1 = PopupMenu1->addAction(QStringLiteral("Вырезать"));
+  Cut1->setObjectName(QStringLiteral("Cut1"));
+  Cut1->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+  Copy1 = PopupMenu1->addAction(QStringLiteral("Копировать"));
+  Copy1->setObjectName(QStringLiteral("Copy1"));
+  Copy1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+  Paste1 = PopupMenu1->addAction(QStringLiteral("Вставить"));
+  Paste1->setObjectName(QStringLiteral("Paste1"));
+  Paste1->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+  for (QAction* a : {Cut1, Copy1, Paste1}) a->setShortcutVisibleInContextMenu(true);
+  connect(FldTbl, &QLineEdit::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->exec(FldTbl->mapToGlobal(at)); });
+}
+
+void TMDIChild::FormCreate() {
+  TableWindowState& ws = s_.Shell.Windows[handle_];
+  // Cut and copy while the cell clipboard is empty, paste once it holds text.
+  const bool empty = s_.CellClipboard.empty();
+  ws.Cut1.Enabled = ws.Copy1.Enabled = empty;
+  ws.Paste1.Enabled = !empty;
+
+  // The cell metrics, shared by every table window.
+  const QFontMetrics fm(font_);
+  s_.LineHeight = fm.height() + 3;
+  s_.CharWidth = fm.horizontalAdvance(QLatin1Char('K'));
+  FldTbl->setFixedHeight(s_.LineHeight);
+
+  if (s_.CreateMode == kCreateOwnRecord) SetUpNewWindow();
+  else SetUpOpenedWindow();
+
+  s_.Shell.InputBut.Enabled = false;
+
+  setFixedSize(s_.Shell.ChildClientW, s_.Shell.ChildClientH);
+  picture_ = QImage(size(), QImage::Format_RGB32);
+  picture_.fill(platform::ToQColor(platform::kBtnFace));
+  Mirror();
+}
+
+void TMDIChild::SetUpGeometry() { SetUpWindowGeometry(s_, s_.Shell.ChildClientW, s_.Shell.ChildClientH); }
+
+void TMDIChild::StoreHandle() {
+  s_.CurWin->Handle = handle_;
+  if (s_.FirstWin) s_.FirstWin->Handle = handle_;
+}
+
+void TMDIChild::SetUpNewWindow() {
+  // A table window made while a base window is current gets a record of its
+  // own holding the standard new table.
+  if (s_.CurWin && s_.CurWin->Name == "GNRL") {
+    CreateWindowRecord(s_, 1);
+    if (!s_.FirstRow) InitStandardTable(s_);
+    SetUpGeometry();
+    s_.CreateMode = kAdoptRecord;
+    s_.CurWin->NewFlag = 0;
+    StoreHandle();
+    StoreContext(s_);
+    return;
+  }
+  CreateWindowRecord(s_, 1);
+  InitStandardTable(s_);
+  s_.CurWin->Kind = kKindTable;
+  SetUpGeometry();
+  if (s_.Menu.NewBaseChecked || s_.Menu.OpenBaseChecked) {
+    // A base starts with a further body row; a new base also with a further column.
+    auto firstColumn = [this] {
+      s_.CurCol = s_.FirstCol;
+      s_.CursorX = s_.FirstCol->StartPos + 1;
+    };
+    firstColumn();
+    InsertRow(s_, kInsertNode);
+    firstColumn();
+    if (s_.Menu.NewBaseChecked) {
+      int result = 0;
+      InsertColumn(s_, result);
+      firstColumn();
+    }
+  }
+  s_.CreateMode = kAdoptRecord;
+  s_.CurWin->NewFlag = 0;
+  StoreHandle();
+  StoreContext(s_);
+}
+
+void TMDIChild::SetUpOpenedWindow() {
+  // The record the reader filled is adopted as it is. Its AddrLines stay with
+  // it: they are part of the file and go back into it when the table is saved.
+  if (s_.Menu.OpenBaseChecked) s_.CurWin->Kind = kKindTable;
+  SetUpGeometry();
+  StoreHandle();
+  if (s_.CurWin->FirstRow) {
+    LoadContext(s_);
+    StoreContext(s_);
+  }
+}
+
+bool TMDIChild::MakeCurrent() {
+  if (!s_.FirstWin) return false;
+  for (okno2* w = s_.FirstWin->NextWin; w; w = w->NextWin)
+    if (w->Handle == handle_) {
+      s_.CurWin = w;
+      return true;
+    }
+  return false;
+}
+
+TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
+  switch (msg) {
+    case kMsgRepaint: return &TMDIChild::RepaintTable;
+    case kMsgTabChanged: return &TMDIChild::TabChanged;
+    // The row and column commands, the base commands, the formula display,
+    // the calculation and the close request come with the commands that
+    // handle them.
+    default: return nullptr;
+  }
+}
+
+void TMDIChild::SendMessage(int msg, int wParam) {
+  if (closed_) return;
+  if (const Handler h = HandlerFor(msg)) (this->*h)(wParam);
+  Mirror();
+  main_.Mirror();
+}
+
+void TMDIChild::TabChanged(int) {
+  if (s_.CellClipboard.empty()) return;
+  TableWindowState& ws = s_.Shell.Windows[handle_];
+  ws.Copy1.Enabled = ws.Cut1.Enabled = false;
+  ws.Paste1.Enabled = true;
+}
+
+void TMDIChild::RepaintTable(int code) {
+  if (closed_) return;
+  FldTbl->hide();
+  if (!MakeCurrent()) return;
+  if (s_.CurWin->FirstRow) LoadContext(s_);
+  // Code 101 comes after the base action gate and keeps the scroll bars.
+  const bool decideBars = code != kRepaintAfterGate;
+  if (decideBars) bars_ = DecideScrollBars(s_);
+  {
+    QPainter painter(&picture_);
+    platform::QtCanvas canvas(painter, font_);
+    PaintTable(s_, canvas, picture_.width(), picture_.height());
+  }
+  PlaceEditBox();
+  if (decideBars) {
+    const bool any = bars_.X.Needed || bars_.Y.Needed;
+    ApplyScrollBar(ScrollBarX, any ? bars_.X : ScrollBarSetup{});
+    ApplyScrollBar(ScrollBarY, any ? bars_.Y : ScrollBarSetup{});
+  }
+  if (EditBoxVisible(s_)) {
+    FldTbl->show();
+    FldTbl->setFocus();
+  }
+  update();
+}
+
+void TMDIChild::ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& b) {
+  if (b.Width > 0 && b.Height > 0) {
+    bar->setGeometry(b.Left, b.Top, b.Width, b.Height);
+    bar->setRange(b.Min, std::max(b.Min, b.Max));
+    bar->setSingleStep(b.SmallChange);
+    bar->setPageStep(std::max(1, b.PageSize));
+    bar->setValue(b.Position);
+    bar->setEnabled(b.Enabled);
+  }
+  bar->setVisible(b.Needed);
+}
+
+void TMDIChild::PlaceEditBox() {
+  if (!s_.CurWin || !s_.CurWin->FirstRow) return;
+  const EditBoxPlacement e = ui::PlaceEditBox(s_);
+  EditBoxResized = e.Width != FldTbl->width() ? 1 : 0;
+  FldTbl->setGeometry(e.Left, e.Top, std::max(e.Width, 1), e.Height);
+  // A change of the text by the program, which the editing ignores.
+  s_.LastKey = 38;
+  const int caret = FldTbl->cursorPosition();
+  FldTbl->clear();
+  FldTbl->setText(QString::fromStdString(Cp1251ToUtf8(e.Text)));
+  FldTbl->setCursorPosition(caret);
+  s_.LastKey = 0;
+}
+
+void TMDIChild::Mirror() {
+  const auto it = s_.Shell.Windows.find(handle_);
+  if (it == s_.Shell.Windows.end()) return;
+  const TableWindowState& ws = it->second;
+  setWindowTitle(QString::fromStdString(ws.Caption));
+  Cut1->setEnabled(ws.Cut1.Enabled);
+  Copy1->setEnabled(ws.Copy1.Enabled);
+  Paste1->setEnabled(ws.Paste1.Enabled);
+}
+
+void TMDIChild::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, picture_);
+}
+
+bool TMDIChild::FormCloseQuery() { return true; }
+
+void TMDIChild::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+void TMDIChild::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  if (MakeCurrent()) {
+    okno2* const mine = s_.CurWin;
+    if (mine->Name == "GNRL") {
+      // A base window closes: its stored-base sheet goes with it.
+      s_.Menu.OpenBaseChecked = false;
+      s_.Shell.RadBut.Down = false;
+      if (!FindWindow(s_, "TCTB")) {
+        char op = 'O';
+        WinListOp(s_, op, "TCTB", nullptr);
+      }
+      s_.CurWin = mine;
+      s_.Shell.FileNew1.Enabled = true;
+      s_.Shell.New.Enabled = true;
+    }
+    // Remove this window's own record, even when an earlier record has the
+    // same name.
+    std::string name = mine->Name;
+    if (FindWindow(s_, name) || s_.CurWin != mine) {
+      name = "Wnd" + std::to_string(handle_) + " closing";
+      mine->Name = name;
+    }
+    char op = 'O';
+    WinListOp(s_, op, name, nullptr);
+    okno2* const first = s_.FirstWin;
+    if (first && first->NextWin) {
+      first->TabNo = std::max(0, first->TabNo - 1);
+      first->Handle = s_.CurWin ? s_.CurWin->Handle : 0;
+    } else {
+      if (first) first->TabNo = 0;
+      if (s_.CurWin) s_.CurWin->Handle = 0;
+      s_.Shell.FileNew1.Enabled = true;
+      s_.Shell.New.Enabled = true;
+    }
+  }
+  s_.Shell.Windows.erase(handle_);
+  main_.TableWindowClosed(this);
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* e) {
+  auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+  if (!frame || frame->widget() != this) return QWidget::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      // The frame and caption neither move nor size the window; a press
+      // only brings it to the front.
+      if (e->type() == QEvent::MouseButtonPress && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+      return true;
+    case QEvent::WindowStateChange: {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+      if ((change->oldState() & Qt::WindowMinimized) && !(frame->windowState() & Qt::WindowMinimized))
+        RepaintTable(kRepaintFull);
+      return false;
+    }
+    default:
+      return QWidget::eventFilter(watched, e);
+  }
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,104 @@
+// TMDIChild: the window that shows one table or base. It owns no table data:
+// it shows the window record whose Handle is its own, makes that record
+// current before it acts, and repaints the whole picture from the model on
+// every repaint message. Commands of the main window reach it as private
+// messages (ui/messages.h), handled at once.
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QWidget>
+#include <cstdint>
+
+#include "model/session.h"
+#include "ui/display.h"
+
+namespace velk::ui {
+
+class TMainForm;
+
+// The table font: the face "Courier New" at a character height of 13
+// pixels, fixed pitch (fontconfig gives its metric twin where it is missing).
+QFont TableFont();
+
+class TMDIChild : public QWidget {
+  Q_OBJECT
+
+ public:
+  TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent = nullptr);
+
+  int Handle() const { return handle_; }
+
+  // The window's creation: the popup menu's state, the cell metrics and the
+  // set-up of a new window (CreateMode 260) or of an opened one (362).
+  void FormCreate();
+
+  // Handles a private message at once. A message without a handler does
+  // nothing.
+  void SendMessage(int msg, int wParam);
+
+  // The repaint message: loads the window's context, re-decides the scroll
+  // bars (except for code 101), paints, places the edit box and decides
+  // whether it is shown.
+  void RepaintTable(int code);
+  // Lays FldTbl over the current cell and fills it with the cell's text.
+  void PlaceEditBox();
+
+  // Makes this window's record current (the record whose Handle is this
+  // window's); false when there is none.
+  bool MakeCurrent();
+  // Shows the caption and the popup menu's state from the session.
+  void Mirror();
+
+  // The picture as last painted (the client area).
+  const QImage& Picture() const { return picture_; }
+  // The scroll bars as last decided.
+  const ScrollBars& Bars() const { return bars_; }
+
+  // Form parts.
+  QLineEdit* FldTbl = nullptr;
+  QScrollBar* ScrollBarX = nullptr;
+  QScrollBar* ScrollBarY = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Cut1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+
+  // Where the left button went down in the edit box, and whether that press
+  // is still held (selection inside the edit box).
+  int SelAnchorX = 0;
+  std::uint8_t SelDragging = 0;
+  // 1 when the last PlaceEditBox changed the edit box's width.
+  std::uint8_t EditBoxResized = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  using Handler = void (TMDIChild::*)(int wParam);
+  Handler HandlerFor(int msg) const;
+
+  void SetUpNewWindow();
+  void SetUpOpenedWindow();
+  void SetUpGeometry();
+  void StoreHandle();
+  bool FormCloseQuery();
+  void FormClose();
+  void TabChanged(int wParam);
+  void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);
+
+  Session& s_;
+  TMainForm& main_;
+  int handle_;
+  QFont font_;
+  QImage picture_;
+  ScrollBars bars_;
+  bool closed_ = false;
+};
+
+}  // namespace velk::ui

@@ -1,0 +1,97 @@
+// velk: the editor. Starts like this: the application title, the main window
+// (which checks VelkSys.cfg in the current folder and ends the process when
+// it is missing or bad), the about box, then every document named on the
+// command line is opened as the open command opens it, and the message loop
+// runs.
+//
+//   velk [FILE...]
+//   velk --screenshot=PNG [FILE...]
+//
+// With --screenshot nobody is at the screen: message boxes go to standard
+// error and take their default answer, file dialogs count as cancelled; the
+// program opens the files, paints, saves a picture of the main window as PNG
+// and ends.
+//
+// Exit status: 0 done; 1 VelkSys.cfg missing or bad; 2 wrong usage or the
+// picture could not be written; 3 (with --screenshot) a file could not be
+// opened, the picture is written all the same.
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/session.h"
+#include "platform/qt/qt_platform.h"
+#include "ui/about.h"
+#include "ui/main_form.h"
+
+namespace {
+
+constexpr int kExitNoConfig = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFileNotOpened = 3;
+
+struct Options {
+  std::string screenshot;  // empty: the interactive editor
+  std::vector<std::string> files;
+  bool ok = true;
+};
+
+Options ParseArguments(int argc, char** argv) {
+  Options o;
+  const std::string shot = "--screenshot=";
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (!onlyFiles && a == "--") onlyFiles = true;
+    else if (!onlyFiles && a.rfind(shot, 0) == 0) o.screenshot = a.substr(shot.size());
+    else if (!onlyFiles && a.rfind("--", 0) == 0) o.ok = false;
+    else o.files.push_back(a);
+  }
+  if (o.ok && argc > 1 && std::string(argv[1]).rfind(shot, 0) == 0 && o.screenshot.empty()) o.ok = false;
+  return o;
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseArguments(argc, argv);
+  if (!options.ok) {
+    std::fputs("usage: velk [--screenshot=PNG] [FILE...]\n", stderr);
+    return kExitUsage;
+  }
+  const bool unattended = !options.screenshot.empty();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("VELK7Demv"));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+
+  velk::platform::QtPlatform platform(unattended);
+  velk::Session session(platform);
+  session.Shell.AppTitle = "VELK7Demv";
+
+  velk::ui::TMainForm mainForm(session);
+  if (!mainForm.FormCreate()) return kExitNoConfig;
+  velk::ui::TAboutBox about(&mainForm);
+  mainForm.AboutBox = &about;
+
+  mainForm.show();
+  Settle();
+  bool allOpened = true;
+  for (const std::string& f : options.files) allOpened = mainForm.OpenTable(f) && allOpened;
+  mainForm.FormActivate();
+
+  if (!unattended) return QApplication::exec();
+
+  Settle();
+  if (!mainForm.grab().save(QString::fromLocal8Bit(options.screenshot.c_str()), "PNG")) {
+    std::fprintf(stderr, "velk: cannot write the picture %s\n", options.screenshot.c_str());
+    return kExitUsage;
+  }
+  return allOpened ? 0 : kExitFileNotOpened;
+}

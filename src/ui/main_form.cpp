@@ -1,0 +1,593 @@
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <filesystem>
+
+#include "files/velk_format.h"
+#include "model/cp1251.h"
+#include "model/registry.h"
+#include "ui/about.h"
+#include "ui/childwin.h"
+#include "ui/icons.h"
+#include "ui/messages.h"
+
+namespace velk::ui {
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The file-name part of a path.
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The path with the extension of its file name replaced by `ext` (appended
+// when the name has none).
+std::string WithExtension(const std::string& path, const std::string& ext) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+std::string UpperAscii(std::string t) {
+  for (char& c : t)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return t;
+}
+
+void Apply(QAction* a, const CommandState& c) {
+  if (a) a->setEnabled(c.Enabled);
+}
+
+}  // namespace
+
+std::string TablePathFor(const std::string& path) {
+  std::string full = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
+  const std::string name = FileNameOf(full);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && UpperAscii(name.substr(dot)) == ".ORV") return full;
+  return WithExtension(full, ".ORV");
+}
+
+TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
+  setObjectName(QStringLiteral("MainForm"));
+  // A single border without a maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(MakeIcon(IconKind::Program));
+  s_.Shell.MainCaption = kMainCaption;
+  setWindowTitle(Q(kMainCaption));
+  BuildMenu();
+  BuildToolBar();
+  BuildPanel();
+
+  MdiArea = new QMdiArea;
+  MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  MdiArea->setFrameShape(QFrame::NoFrame);
+  MdiArea->setBackground(QColor(171, 171, 171));
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+  auto* central = new QWidget;
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Panel1);
+  column->addWidget(MdiArea, 1);
+  setCentralWidget(central);
+
+  StatusBar = new QStatusBar;
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  setStatusBar(StatusBar);
+}
+
+TMainForm::~TMainForm() { s_.Platform().Screen().SetActivationHandler({}); }
+
+void TMainForm::BuildMenu() {
+  auto action = [this](const char* name, const char* caption, const char* shortcut = nullptr) {
+    auto* a = new QAction(Q(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    return a;
+  };
+  FileNew1 = action("FileNew1", "&Новая таблица", "Ctrl+N");
+  NewBase1 = action("NewBase1", "Новая база");
+  NewBase1->setCheckable(true);
+  FileOpen1 = action("FileOpen1", "&Открыть таблицу", "Ctrl+O");
+  OpenBase1 = action("OpenBase1", "Открыть базу");
+  OpenBase1->setCheckable(true);
+  FileClose1 = action("FileClose1", "&Закрыть");
+  FileSave1 = action("FileSave1", "&Сохранить таблицу", "Ctrl+S");
+  SaveAs1 = action("SaveAs1", "Сохранить как...");
+  Print1 = action("Print1", "Печать");
+  FileExit1 = action("FileExit1", "Выход");
+  HelpAbout1 = action("HelpAbout1", "О Программе");
+  Guide = action("Guide", "Инструкция");
+  Send1 = action("Send1", "Отправить");
+
+  QMenu* file = menuBar()->addMenu(Q("&Файл"));
+  file->setObjectName(QStringLiteral("File1"));
+  file->addActions({FileNew1, NewBase1, FileOpen1, OpenBase1, FileClose1, FileSave1, SaveAs1});
+  file->addSeparator();
+  file->addAction(Print1);
+  file->addSeparator();
+  file->addAction(FileExit1);
+  QMenu* help = menuBar()->addMenu(Q("&Помощь"));
+  help->setObjectName(QStringLiteral("Help1"));
+  help->addActions({HelpAbout1, Guide});
+  // "Отправить" stands in the menu bar, always disabled.
+  menuBar()->addAction(Send1);
+  s_.Shell.Send1.Enabled = false;
+
+  connect(FileNew1, &QAction::triggered, this, &TMainForm::NewTable);
+  connect(FileOpen1, &QAction::triggered, this, &TMainForm::OpenTableDialog);
+  connect(FileClose1, &QAction::triggered, this, &TMainForm::CloseActiveTable);
+  connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+  connect(HelpAbout1, &QAction::triggered, this, &TMainForm::ShowAbout);
+}
+
+void TMainForm::BuildToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  auto button = [this](const char* name, IconKind icon, const char* hint) {
+    auto* a = new QAction(MakeIcon(icon), Q(hint), this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(Q(hint));
+    a->setStatusTip(Q(hint));
+    ToolBar1->addAction(a);
+    return a;
+  };
+  New = button("New", IconKind::NewTable, "Новая  таблица");
+  NewBase = button("NewBase", IconKind::NewBase, "Новая база");
+  Open = button("Open", IconKind::OpenTable, "Открыть таблицу");
+  OPenBase = button("OPenBase", IconKind::OpenBase, "Открыть базу");
+  Save = button("Save", IconKind::Save, "Сохранить таблицу");
+  ToolBar1->addSeparator();
+  NewRow = button("NewRow", IconKind::InsertRow, "Вставить строку");
+  CutRow = button("CutRow", IconKind::DeleteRow, "Удалить строку,узел");
+  NewCol = button("NewCol", IconKind::InsertColumn, "Вставить колонку");
+  CutCol = button("CutCol", IconKind::DeleteColumn, "Удалить колонку");
+  ToolBar1->addSeparator();
+  InputBut = button("InputBut", IconKind::GeneralInput, "Общий Ввод ");
+  RadBut = button("RadBut", IconKind::Formulas, "Показать формулы");
+  RadBut->setCheckable(true);
+  Table = button("Table", IconKind::TableCopy, "Табличная копия  базы");
+  Calcul = button("Calcul", IconKind::Calculate, "Калькулировать таблицу");
+  // Buttons the form holds without showing them; they have no function.
+  Print = button("Print", IconKind::Print, "Печать");
+  CreatePan = button("CreatePan", IconKind::Print, "");
+  CheckBox = button("CheckBox", IconKind::Print, "");
+  LabelBut = button("LabelBut", IconKind::Print, "");
+  ComboBut = button("ComboBut", IconKind::Print, "");
+  ImageBut = button("ImageBut", IconKind::Print, "");
+  PanelBut = button("PanelBut", IconKind::Print, "");
+  ShowText = button("ShowText", IconKind::Print, "");
+  EditBut = button("EditBut", IconKind::Print, "");
+  for (QAction* a : {Print, CreatePan, CheckBox, LabelBut, ComboBut, ImageBut, PanelBut, ShowText, EditBut})
+    a->setVisible(false);
+
+  connect(New, &QAction::triggered, this, &TMainForm::NewTable);
+  connect(Open, &QAction::triggered, this, &TMainForm::OpenTableDialog);
+  // The row, column, input, formula and calculate buttons forward their
+  // message to the active table window.
+  connect(NewRow, &QAction::triggered, this, [this] { ForwardToActive(kMsgInsertRow); });
+  connect(CutRow, &QAction::triggered, this, [this] { ForwardToActive(kMsgDeleteRow); });
+  connect(NewCol, &QAction::triggered, this, [this] { ForwardToActive(kMsgInsertColumn); });
+  connect(CutCol, &QAction::triggered, this, [this] { ForwardToActive(kMsgDeleteColumn); });
+  connect(InputBut, &QAction::triggered, this, [this] {
+    ForwardToActive(kMsgBaseInput);
+    if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
+  });
+  connect(RadBut, &QAction::triggered, this, [this](bool down) {
+    s_.Shell.RadBut.Down = down;
+    ForwardToActive(kMsgFormulas);
+  });
+  connect(Calcul, &QAction::triggered, this, [this] { ForwardToActive(kMsgCalculate); });
+}
+
+void TMainForm::BuildPanel() {
+  Panel1 = new QWidget;
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  PageControl1 = new QTabBar(Panel1);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setExpanding(false);
+  PageControl1->setDrawBase(true);
+  PageControl1->setIconSize(QSize(16, 16));
+  ClosBth = new QToolButton(Panel1);
+  ClosBth->setObjectName(QStringLiteral("ClosBth"));
+  ClosBth->setIcon(MakeIcon(IconKind::Close));
+  ClosBth->setAutoRaise(true);
+  ClosBth->setToolTip(Q("Закрыть"));
+  connect(ClosBth, &QToolButton::clicked, this, &TMainForm::CloseActiveTable);
+  // The strip is as high as a tab.
+  QTabBar probe;
+  probe.setIconSize(QSize(16, 16));
+  probe.addTab(MakeIcon(IconKind::TableTab), QStringLiteral("Wnd"));
+  const int h = std::max(probe.sizeHint().height(), 22);
+  Panel1->setFixedHeight(h);
+  PageControl1->setGeometry(0, 0, 200, h);
+  ClosBth->setGeometry(200, 0, 20, h);
+}
+
+int TMainForm::Bars() const {
+  return ToolBar1->sizeHint().height() + Panel1->height() + StatusBar->sizeHint().height();
+}
+
+QSize TMainForm::TableWindowFrame() const {
+  // A table window's frame gets its margins once it lies in an area.
+  QMdiArea area;
+  auto* probe = new QMdiSubWindow;
+  probe->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto* inner = new QWidget;
+  inner->setFixedSize(100, 100);
+  probe->setWidget(inner);
+  area.addSubWindow(probe);
+  probe->show();
+  const QSize outer = probe->size();
+  return QSize(std::max(0, outer.width() - 100), std::max(0, outer.height() - 100));
+}
+
+bool TMainForm::FormCreate() {
+  // The process-wide number and date formats.
+  s_.Formats = NumberFormats{};
+  s_.Formats.DecimalSeparator = ',';
+  s_.Formats.ThousandSeparator = ' ';
+  s_.Formats.DateSeparator = '.';
+  s_.Formats.ShortDateFormat = "dd.mm.yy";
+  s_.Formats.CurrencyString.clear();
+  s_.Formats.CurrencyDecimals = 2;
+
+  // The main window first takes the whole screen; its client area then is
+  // the screen less the menu bar (the desktop's frame is not known before
+  // the window is shown).
+  platform::Desktop& desktop = s_.Platform().Screen();
+  move(-2, -2);
+  TaskbarLayoutInput in;
+  in.Taskbar = desktop.TaskbarRect();
+  in.Adjust = 0;
+  in.Bars = Bars();
+  in.ClientW = desktop.ScreenWidth();
+  in.ClientH = desktop.ScreenHeight() - menuBar()->sizeHint().height();
+  ApplyLayout(LayoutByTaskbar(in));
+
+  s_.Shell.BaseOpenCount = 0;
+  ResetRegistry(s_);
+  CreateWindowRecord(s_, 1);
+  s_.CurPath = std::filesystem::absolute("VelkSys.cfg").string();
+  if (ReadVelkFile(s_, s_.CurPath) != kReadOk) {
+    s_.Messages().Inform(kNoConfigMessage);
+    const std::string name = s_.CurWin->Name;
+    char op = 'O';
+    WinListOp(s_, op, name, nullptr);
+    return false;
+  }
+  // Nothing read from the file is kept: it only has to exist and be a VELK file.
+  s_.CurWin->Name = "Sys";
+  s_.CurWin->Kind = kKindTable;
+  char op = 'O';
+  WinListOp(s_, op, "Sys", nullptr);
+
+  connect(Print1, &QAction::triggered, this, &TMainForm::PrintClick);
+  connect(Print, &QAction::triggered, this, &TMainForm::PrintClick);
+
+  s_.Shell.TabSet.clear();
+  s_.Shell.Tabs.clear();
+  s_.Shell.ActiveTab = -1;
+  while (PageControl1->count() > 0) PageControl1->removeTab(0);
+  for (int n = 1; n <= kTabSheets; ++n) {
+    s_.Shell.Tabs.push_back({"Wnd" + std::to_string(n), "", 0, false});
+    PageControl1->addTab(QString());
+  }
+  Mirror();
+  return true;
+}
+
+void TMainForm::ApplyLayout(const TaskbarLayout& l) {
+  s_.Shell.TaskbarPos = l.TaskbarPos;
+  // A table window must fit in the main window on the screen: where its
+  // frame and caption take more than the layout keeps free for them, its
+  // client area gives up the difference.
+  platform::Desktop& desktop = s_.Platform().Screen();
+  const platform::Rect t = desktop.TaskbarRect();
+  const QSize frame = TableWindowFrame();
+  const int menu = menuBar()->sizeHint().height();
+  const bool across = l.TaskbarPos == kTaskbarBottom || l.TaskbarPos == kTaskbarTop;
+  const int roomH = desktop.ScreenHeight() - (across ? t.Height() : 0) - menu - Bars() - frame.height();
+  const int roomW = desktop.ScreenWidth() - (across ? 0 : t.Width()) - frame.width();
+  s_.Shell.ChildClientW = std::max(1, std::min(l.ChildClientW, roomW));
+  s_.Shell.ChildClientH = std::max(1, std::min(l.ChildClientH, roomH));
+
+  const int clientW = s_.Shell.ChildClientW + frame.width();
+  const int clientH = Bars() + s_.Shell.ChildClientH + frame.height();
+  setFixedSize(clientW, menu + clientH);
+  const int panel = clientW + 2;
+  const int tabs = std::max(0, panel - 22);
+  PageControl1->setGeometry(0, 0, tabs, Panel1->height());
+  ClosBth->setGeometry(tabs, 0, 20, Panel1->height());
+}
+
+void TMainForm::FormActivate() {
+  s_.Platform().Screen().SetActivationHandler([this] {
+    if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
+  });
+}
+
+bool TMainForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QMainWindow::event(e);
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+    if (windowState() & Qt::WindowMaximized) {
+      // Maximising is refused.
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+    } else if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+      // Restored: the active table window is repainted.
+      if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
+    }
+  }
+  QMainWindow::changeEvent(e);
+}
+
+void TMainForm::SendMessage(int msg, int, int lParam) {
+  switch (msg) {
+    case kMainCycleWindows:
+      if (lParam == 77) break;
+      if (lParam == 1) MdiArea->activateNextSubWindow();
+      else MdiArea->activatePreviousSubWindow();
+      break;
+    // The button states follow the base commands that set them.
+    default:
+      break;
+  }
+  Mirror();
+}
+
+void TMainForm::ForwardToActive(int msg) {
+  if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(msg, 0);
+}
+
+void TMainForm::PrintClick() {}
+
+void TMainForm::ShowAbout() {
+  if (!AboutBox) AboutBox = new TAboutBox(this);
+  AboutBox->exec();
+}
+
+TMDIChild* TMainForm::CreateTableWindow(const std::string& caption) {
+  const int handle = nextHandle_++;
+  auto* child = new TMDIChild(s_, *this, handle);
+  child->setObjectName(QStringLiteral("MDIChild"));
+  s_.Shell.Windows[handle].Caption = caption;
+  child->FormCreate();
+  auto* frame = new QMdiSubWindow;
+  frame->setWidget(child);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  frame->installEventFilter(child);
+  MdiArea->addSubWindow(frame);
+  frame->adjustSize();
+  frame->move(0, 0);
+  frame->show();
+  MdiArea->setActiveSubWindow(frame);
+  children_[handle] = child;
+  child->Mirror();
+  return child;
+}
+
+void TMainForm::NewTable() {
+  s_.CreateMode = kCreateOwnRecord;
+  TMDIChild* w = CreateTableWindow("New Table");
+  okno2& rec = *s_.CurWin;
+  s_.FirstWin->TabNo += 1;
+  rec.Name = "Wnd" + std::to_string(rec.Handle);
+  s_.Shell.Windows[w->Handle()].Caption = rec.Name + "[New TableSheet]";
+  rec.NewFlag = 26;
+  rec.FileName.clear();
+  SendMessage(kMainButtonStates, 1, 0);
+  AssignTab(kTableImage, "New T" + std::to_string(rec.Handle));
+  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
+}
+
+void TMainForm::OpenTableDialog() {
+  s_.CreateMode = kAdoptRecord;
+  std::string path;
+  if (!s_.Platform().Dialogs().OpenFile("ORV Files (*.orv|*.ORV|*.bdt|*.BDT", path)) {
+    if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
+    return;
+  }
+  OpenTable(path);
+}
+
+bool TMainForm::OpenTable(const std::string& path) {
+  s_.CreateMode = kAdoptRecord;
+  s_.CurPath = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
+  const std::string bound = TablePathFor(s_.CurPath);
+  const std::string displayName = FileNameOf(bound);
+
+  // A file that is open already: its window comes to the front.
+  if (FindWindowByFile(s_, bound)) {
+    okno2* rec = s_.CurWin;
+    if (rec->FirstRow) {
+      LoadContext(s_);
+      StoreContext(s_);
+    }
+    if (rec->TabNo > 0) s_.Shell.ActiveTab = rec->TabNo - 1;
+    const auto it = children_.find(rec->Handle);
+    if (it != children_.end()) {
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
+      it->second->SendMessage(kMsgRepaint, kRepaintFull);
+    }
+    Mirror();
+    return true;
+  }
+
+  CreateWindowRecord(s_, 1);
+  const std::uint8_t result = ReadVelkFile(s_, s_.CurPath);
+  s_.CurPath = bound;
+  if (result != kReadOk) {
+    const std::string name = s_.CurWin->Name;
+    char op = 'O';
+    WinListOp(s_, op, name, nullptr);
+    Mirror();
+    return false;
+  }
+  okno2* rec = s_.CurWin;
+  // A base file read as a table is an ordinary table.
+  if (rec->Name.find("TCTB") != std::string::npos) {
+    rec->Name.clear();
+    rec->Kind = kKindTable;
+  }
+  rec->FileName = bound;
+  rec->NewFlag = 0;
+  TMDIChild* w = CreateTableWindow(displayName);
+  s_.FirstWin->TabNo += 1;
+  rec->Name = "Wnd" + std::to_string(rec->Handle);
+  s_.Shell.New.Enabled = true;
+  SendMessage(kMainButtonStates, 2, 0);
+  AssignTab(kTableImage, displayName);
+  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
+  return true;
+}
+
+void TMainForm::CloseActiveTable() {
+  if (QMdiSubWindow* frame = MdiArea->currentSubWindow()) frame->close();
+  Mirror();
+}
+
+TMDIChild* TMainForm::ActiveTableWindow() const {
+  QMdiSubWindow* frame = MdiArea->currentSubWindow();
+  if (!frame) {
+    const QList<QMdiSubWindow*> order = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (!order.isEmpty()) frame = order.last();
+  }
+  return frame ? qobject_cast<TMDIChild*>(frame->widget()) : nullptr;
+}
+
+std::vector<TMDIChild*> TMainForm::TableWindows() const {
+  std::vector<TMDIChild*> out;
+  for (const auto& [handle, child] : children_) out.push_back(child);
+  return out;
+}
+
+int TMainForm::NextFreeTab() {
+  for (int n = 1; n <= 24; ++n)
+    if (!s_.Shell.TabSet.count(n)) {
+      s_.Shell.TabSet.insert(n);
+      return n;
+    }
+  return -1;
+}
+
+void TMainForm::AssignTab(int image, const std::string& caption) {
+  if (!s_.CurWin || s_.CurWin->Name == "TCTB") return;
+  const int n = NextFreeTab();
+  if (n < 0) return;
+  s_.CurWin->TabNo = n;
+  SyncToTopWindow();
+  if (n <= static_cast<int>(s_.Shell.Tabs.size())) {
+    TabSheet& sheet = s_.Shell.Tabs[static_cast<std::size_t>(n - 1)];
+    sheet.Image = image;
+    sheet.Caption = caption;
+    sheet.Visible = true;
+    s_.Shell.ActiveTab = n - 1;
+  }
+  Mirror();
+}
+
+void TMainForm::SyncToTopWindow() {
+  if (!s_.FirstWin) return;
+  const TMDIChild* top = ActiveTableWindow();
+  const int handle = top ? top->Handle() : 0;
+  okno2* found = nullptr;
+  for (okno2* w = s_.FirstWin->NextWin; w; w = w->NextWin)
+    if (w->Handle == handle) {
+      found = w;
+      break;
+    }
+  s_.CurWin = found ? found : s_.LastWin;
+  s_.FirstWin->Handle = s_.CurWin->Handle;
+  s_.Shell.RadBut.Enabled = false;
+  s_.Shell.RadBut.Down = false;
+  if (s_.CurWin->Name != "GNRL") {
+    okno2* const window = s_.CurWin;
+    const bool noBase = FindWindow(s_, "GNRL");
+    s_.Shell.NewBase1.Enabled = s_.Shell.NewBase.Enabled = noBase;
+    s_.Shell.Table.Enabled = false;
+    s_.CurWin = window;
+  }
+  if (s_.CurWin->FirstRow) LoadContext(s_);
+}
+
+void TMainForm::TableWindowClosed(TMDIChild* child) {
+  children_.erase(child->Handle());
+  Mirror();
+}
+
+void TMainForm::Mirror() {
+  if (mirroring_) return;
+  mirroring_ = true;
+  const ShellState& sh = s_.Shell;
+  setWindowTitle(Q(sh.MainCaption));
+  Apply(FileNew1, sh.FileNew1);
+  Apply(FileOpen1, sh.FileOpen1);
+  Apply(FileSave1, sh.FileSave1);
+  Apply(FileClose1, sh.FileClose1);
+  Apply(FileExit1, sh.FileExit1);
+  Apply(HelpAbout1, sh.HelpAbout1);
+  Apply(NewBase1, sh.NewBase1);
+  Apply(OpenBase1, sh.OpenBase1);
+  Apply(SaveAs1, sh.SaveAs1);
+  Apply(Print1, sh.Print1);
+  Apply(Guide, sh.Guide);
+  Apply(Send1, sh.Send1);
+  NewBase1->setChecked(s_.Menu.NewBaseChecked);
+  OpenBase1->setChecked(s_.Menu.OpenBaseChecked);
+  // A button with an action is enabled only while its action is.
+  New->setEnabled(sh.New.Enabled && sh.FileNew1.Enabled);
+  Open->setEnabled(sh.Open.Enabled && sh.FileOpen1.Enabled);
+  Save->setEnabled(sh.Save.Enabled && sh.FileSave1.Enabled);
+  Print->setEnabled(sh.Print.Enabled && sh.Print1.Enabled);
+  Apply(NewBase, sh.NewBase);
+  Apply(OPenBase, sh.OPenBase);
+  Apply(NewRow, sh.NewRow);
+  Apply(CutRow, sh.CutRow);
+  Apply(NewCol, sh.NewCol);
+  Apply(CutCol, sh.CutCol);
+  Apply(InputBut, sh.InputBut);
+  Apply(RadBut, sh.RadBut);
+  RadBut->setChecked(sh.RadBut.Down);
+  Apply(Table, sh.Table);
+  Apply(Calcul, sh.Calcul);
+
+  const QSignalBlocker quiet(PageControl1);
+  for (int i = 0; i < PageControl1->count() && i < static_cast<int>(sh.Tabs.size()); ++i) {
+    const TabSheet& t = sh.Tabs[static_cast<std::size_t>(i)];
+    PageControl1->setTabText(i, Q(t.Caption));
+    PageControl1->setTabIcon(i, t.Image == kBaseImage    ? MakeIcon(IconKind::BaseTab)
+                                : t.Image == kTableImage ? MakeIcon(IconKind::TableTab)
+                                                         : QIcon());
+    PageControl1->setTabVisible(i, t.Visible);
+  }
+  if (sh.ActiveTab >= 0 && sh.ActiveTab < PageControl1->count() && PageControl1->isTabVisible(sh.ActiveTab))
+    PageControl1->setCurrentIndex(sh.ActiveTab);
+  for (const auto& [handle, child] : children_) child->Mirror();
+  mirroring_ = false;
+}
+
+}  // namespace velk::ui

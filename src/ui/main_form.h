@@ -1,0 +1,136 @@
+// TMainForm: the main window. It holds the menu, the tool bar, the tab strip
+// with its close button, the status bar that shows the hints, and the area
+// in which the table windows lie. Its commands act on the window registry
+// and create table windows, or forward a private message to the active one;
+// the states of its commands live in the session (ShellState) and are
+// mirrored here after every command.
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/session.h"
+#include "ui/layout.h"
+
+namespace velk::ui {
+
+class TAboutBox;
+class TMDIChild;
+
+// The main window's caption and the number of tab sheets.
+inline constexpr const char* kMainCaption = "Orvane";
+inline constexpr int kTabSheets = 25;
+// Tab images.
+inline constexpr int kTableImage = 29;
+inline constexpr int kBaseImage = 22;
+
+// The message that ends the start-up when VelkSys.cfg is missing or bad.
+inline constexpr const char* kNoConfigMessage = "  НЕ найден файл :VelkSys.cfg  ";
+
+// The table window's path for a file opened as a table: a table file keeps
+// its name; any other file gets the extension ".ORV", so that saving writes a
+// table file next to it. `path` is made absolute.
+std::string TablePathFor(const std::string& path);
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(Session& s, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // The main window's creation: formats, the layout around the taskbar, the
+  // reset of the registry and the check of VelkSys.cfg in the current folder,
+  // the tab sheets. False when VelkSys.cfg is missing or bad: the messages
+  // have been shown and the process has to end.
+  bool FormCreate();
+  // Installs the handler that repaints the active table window whenever the
+  // application becomes active.
+  void FormActivate();
+
+  // A private message to the main window, handled at once.
+  void SendMessage(int msg, int wParam, int lParam);
+
+  // Creates a table window with the caption; CreateMode tells it whether it
+  // builds its own record (260) or adopts the current one (362).
+  TMDIChild* CreateTableWindow(const std::string& caption);
+  // The new-table command.
+  void NewTable();
+  // The open command with its dialog.
+  void OpenTableDialog();
+  // Opens the file at `path` as the open command does after its dialog;
+  // false when the file could not be read (the reader has said why).
+  bool OpenTable(const std::string& path);
+  // The close command: closes the active table window.
+  void CloseActiveTable();
+
+  // The active (front) table window, or null.
+  TMDIChild* ActiveTableWindow() const;
+  std::vector<TMDIChild*> TableWindows() const;
+
+  // Gives the current window record a tab.
+  void AssignTab(int image, const std::string& caption);
+  // The lowest free tab number 1..24, now in use; -1 when all are taken.
+  int NextFreeTab();
+  // Makes the record of the front table window current.
+  void SyncToTopWindow();
+
+  // Shows the shell state of the session: captions, command states, tabs.
+  void Mirror();
+  // Called by a table window that has closed.
+  void TableWindowClosed(TMDIChild* child);
+
+  // The heights of the tool bar, the tab panel and the status bar together.
+  int Bars() const;
+  // The size a table window's frame and caption add to its client size.
+  QSize TableWindowFrame() const;
+
+  TAboutBox* AboutBox = nullptr;
+
+  // Form parts.
+  QToolBar* ToolBar1 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QTabBar* PageControl1 = nullptr;
+  QToolButton* ClosBth = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QMdiArea* MdiArea = nullptr;
+
+  // Menu items and actions.
+  QAction *FileNew1 = nullptr, *NewBase1 = nullptr, *FileOpen1 = nullptr, *OpenBase1 = nullptr,
+          *FileClose1 = nullptr, *FileSave1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
+          *FileExit1 = nullptr, *HelpAbout1 = nullptr, *Guide = nullptr, *Send1 = nullptr;
+  // Tool buttons (the visible ones, then the invisible ones).
+  QAction *New = nullptr, *NewBase = nullptr, *Open = nullptr, *OPenBase = nullptr, *Save = nullptr,
+          *NewRow = nullptr, *CutRow = nullptr, *NewCol = nullptr, *CutCol = nullptr, *InputBut = nullptr,
+          *RadBut = nullptr, *Table = nullptr, *Calcul = nullptr;
+  QAction *Print = nullptr, *CreatePan = nullptr, *CheckBox = nullptr, *LabelBut = nullptr, *ComboBut = nullptr,
+          *ImageBut = nullptr, *PanelBut = nullptr, *ShowText = nullptr, *EditBut = nullptr;
+
+ protected:
+  void changeEvent(QEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void BuildMenu();
+  void BuildToolBar();
+  void BuildPanel();
+  void ApplyLayout(const TaskbarLayout& layout);
+  void PrintClick();
+  void ShowAbout();
+  void ForwardToActive(int msg);
+
+  Session& s_;
+  int nextHandle_ = 1001;
+  std::map<int, TMDIChild*> children_;
+  bool mirroring_ = false;
+};
+
+}  // namespace velk::ui
