@@ -1,0 +1,286 @@
+#include "calc/table_calc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calc/formulas.h"
+#include "calc/numbers.h"
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "model/nodes.h"
+#include "model/registry.h"
+
+namespace velk {
+
+namespace {
+
+// The value a cell adds to a sum: its text without blanks, normalised; a
+// text that is empty or does not convert adds 0.
+double SumTerm(const NumberFormats& f, const std::string& cellText) {
+  std::string t;
+  for (char c : cellText)
+    if (c != ' ') t += c;
+  if (t.empty()) return 0;
+  double v = 0;
+  return TextToFloat(f, NormalizeNumberText(f, t), v) ? v : 0;
+}
+
+// The column sum of `row`: the cells of `col` from `start` down to the row
+// above `row`.
+double SumAbove(Session& s, uzel* start, const uzel* row, const uzel* col) {
+  double total = 0;
+  for (uzel* r = start; r && r != row; r = r->Next) total += SumTerm(s.Formats, GetCellText(r, col));
+  return total;
+}
+
+// The row sum of `row`: its cells from the first column up to the column
+// left of `col`.
+double SumLeft(Session& s, const uzel* row, const uzel* col) {
+  const uzel* first = col;
+  while (first->Prev) first = first->Prev;
+  double total = 0;
+  for (const uzel* c = first; c && c != col; c = c->Next) total += SumTerm(s.Formats, GetCellText(row, c));
+  return total;
+}
+
+// Writes every value through the single-cell edit of the editing engine.
+class CellByCellWriter {
+ public:
+  explicit CellByCellWriter(Session& s) : s_(s) {}
+  void EnterColumn(uzel*) {}
+  void Write(uzel* row, int, uzel* col, const std::string& text) { SetCellText(s_, text, row, col); }
+
+ private:
+  Session& s_;
+};
+
+// Writes every value with the same result as SetCellText, at a cost that
+// does not grow with the length of the column.
+//
+// SetCellText empties the cell by deleting at its first position once per
+// position, and every deletion tests all lines of the table for whether the
+// column can narrow; then it puts the new text and restores the view. The
+// deletions narrow the column exactly while every other line is blank at the
+// column's last position, so their outcome is known from the widest content
+// of the other lines: this writer keeps the content width of every body line
+// of the column (a body line changes only when its own cell is written;
+// narrowing and widening take or give blanks at the cell's end) and reads
+// the few header lines afresh. It deletes only as often as the column
+// narrows, blanks the rest of the cell at once, and puts the text with the
+// engine's own replace key, so growing and narrowing are the engine's own.
+class ColumnWriter {
+ public:
+  explicit ColumnWriter(Session& s) : s_(s) {
+    for (uzel* r = s.FirstRow; r; r = r->Next) {
+      if (r->HeadNo != 0) heads_.push_back(r);
+      ++rows_;
+    }
+    keptRow_ = s.CurRow;
+    keptRowIndex_ = s.CurRow ? NodeIndex(s.CurRow) : 0;
+  }
+
+  void EnterColumn(uzel* col) {
+    col_ = col;
+    width_.assign(static_cast<std::size_t>(rows_), 0);
+    count_.assign(static_cast<std::size_t>(Width() + 1), 0);
+    widest_ = 0;
+    int i = 0;
+    for (uzel* r = s_.FirstRow; r; r = r->Next, ++i) {
+      if (r->HeadNo != 0) continue;
+      width_[static_cast<std::size_t>(i)] = ContentWidth(r);
+      Count(width_[static_cast<std::size_t>(i)], +1);
+    }
+  }
+
+  void Write(uzel* row, int index, uzel* col, const std::string& text) {
+    okno2* w = s_.CurWin;
+    if (!w || col != col_ || row->HeadNo != 0) {
+      SetCellText(s_, text, row, col);
+      return;
+    }
+    const int keptScrollX = s_.ScrollX;
+    const int keptScrollY = s_.ScrollY;
+    const int keptLeft = w->Left, keptTop = w->Top, keptViewCols = w->ViewCols, keptViewRows = w->ViewRows;
+    s_.ScrollX = s_.ScrollY = 0;
+    w->Left = w->Top = 0;
+    w->ViewCols = w->ViewRows = kWideView;
+    s_.CurRow = row;
+    s_.CurCol = col;
+    s_.CursorY = index + 1;
+
+    // Empty the cell: the deletions that narrow the column, then blanks.
+    const std::size_t at = static_cast<std::size_t>(index);
+    Count(width_[at], -1);
+    const int start = col->StartPos + 1;
+    int narrowings = Width() - std::max(1, WidestOther(row));
+    for (; narrowings > 0; --narrowings) {
+      const int before = col->EndPos;
+      s_.CursorX = start;
+      int code = kDeleteCode;
+      DeleteCharAt(s_, code);
+      if (col->EndPos == before) break;  // the engine kept the width
+    }
+    for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+
+    s_.CursorX = start;
+    uzel* r = row;
+    uzel* c = col;
+    WriteCellText(s_, text, r, c, 0, kKeyReplace);
+    width_[at] = ContentWidth(row);
+    if (static_cast<int>(count_.size()) <= Width()) count_.resize(static_cast<std::size_t>(Width() + 1), 0);
+    Count(width_[at], +1);
+
+    // The view as SetCellText leaves it (the test of the run against the run
+    // cell by cell keeps the two in step).
+    s_.CurRow = keptRow_;
+    s_.CurCol = col;
+    w->Left = keptLeft;
+    w->Top = keptTop;
+    w->ViewCols = keptViewCols;
+    w->ViewRows = keptViewRows;
+    s_.ScrollX = s_.LastCol && s_.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
+    s_.ScrollY = keptScrollY > 0 && rows_ > w->ViewRows ? keptScrollY : 0;
+    s_.VisCols = std::min(s_.VisCols, w->ViewCols);
+    s_.CursorX = col->StartPos + 1 - (col->Seq == 0 ? s_.ScrollX : 0);
+    if (s_.CurRow) s_.CursorY = keptRowIndex_ + 1 - (s_.CurRow->HeadNo == 0 ? s_.ScrollY : 0);
+    StoreContext(s_);
+  }
+
+ private:
+  static constexpr int kWideView = 32000;
+
+  int Width() const { return col_->EndPos - col_->StartPos - 1; }
+
+  // The last position of the column holding a character in `r`, counted from
+  // the column's first position (0 when the cell is blank there).
+  int ContentWidth(const uzel* r) const {
+    for (int p = col_->EndPos - 1; p > col_->StartPos; --p)
+      if (r->At(p) != ' ') return p - col_->StartPos;
+    return 0;
+  }
+
+  void Count(int width, int n) {
+    count_[static_cast<std::size_t>(width)] += n;
+    if (n > 0) widest_ = std::max(widest_, width);
+  }
+
+  // The widest content of the lines other than `row` (whose own count has
+  // been taken out): body lines from the counts, header lines read anew.
+  int WidestOther(const uzel* row) {
+    widest_ = std::min(widest_, static_cast<int>(count_.size()) - 1);
+    while (widest_ > 0 && count_[static_cast<std::size_t>(widest_)] == 0) --widest_;
+    int widest = widest_;
+    for (const uzel* h : heads_)
+      if (h != row) widest = std::max(widest, ContentWidth(h));
+    return widest;
+  }
+
+  Session& s_;
+  std::vector<uzel*> heads_;
+  int rows_ = 0;
+  int keptRowIndex_ = 0;
+  uzel* keptRow_ = nullptr;
+  uzel* col_ = nullptr;
+  std::vector<int> width_;  // content width of every line of the column
+  std::vector<int> count_;  // body lines by content width
+  int widest_ = 0;
+};
+
+// The walk of the run over the current table, writing through `writer`.
+// With `running` the column sums are added up as the walk goes down the
+// column (the same additions in the same order as adding the cells above
+// anew for each sum) and formulas share one cache of the table's rows.
+template <class Writer>
+void Walk(Session& s, Writer& writer, bool running) {
+  if (!s.FirstRow || !s.FirstCol) return;
+  uzel* firstBody = s.FirstRow;
+  while (firstBody && firstBody->HeadNo != 0) firstBody = firstBody->Next;
+  if (!firstBody) return;
+  // The last header row, or the first row when the table has none; the walk
+  // begins below it.
+  uzel* head = firstBody == s.FirstRow ? s.FirstRow : firstBody->Prev;
+  uzel* start = head->Next;
+  FormulaCache cache;
+
+  // A cell computed as a formula: a number stays as it is, a formula that
+  // computes is replaced by its value, any other text is kept.
+  auto compute = [&](uzel* row, int index, uzel* col, const std::string& text) {
+    if (IsNumberText(s.Formats, text)) return;
+    std::string value = text;
+    if (running) ComputeFormula(s, row, col, value, cache);
+    else ComputeFormula(s, row, col, value);
+    if (!value.empty()) writer.Write(row, index, col, value);
+  };
+  // A sum of 0 leaves the cell alone, and so does one beyond a double.
+  auto writeSum = [&](uzel* row, int index, uzel* col, double total) {
+    if (total != 0 && std::isfinite(total)) writer.Write(row, index, col, MoneyText(s.Formats, total));
+  };
+
+  for (uzel* col = s.FirstCol; col; col = col->Next) {
+    // The column's class from its cell in the last header row. The mark lives
+    // only here, for the walk down this column: the column nodes keep their
+    // fields (the first column's LineNo belongs to the row numbering).
+    const CellClass mark = ClassifyCell(s, GetCellText(head, col));
+    const bool marked = mark != CellClass::Empty && mark != CellClass::Plain;
+    writer.EnterColumn(col);
+    double above = 0;
+    int index = NodeIndex(start);
+    for (uzel* row = start; row; row = row->Next, ++index) {
+      const std::string text = GetCellText(row, col);
+      switch (ClassifyCell(s, text)) {
+        case CellClass::Formula:
+          compute(row, index, col, text);
+          break;
+        case CellClass::ColumnSum:
+          writeSum(row, index, col, running ? above : SumAbove(s, start, row, col));
+          break;
+        case CellClass::RowSum:
+          writeSum(row, index, col, SumLeft(s, row, col));
+          break;
+        case CellClass::Empty:
+        case CellClass::Plain:
+          if (marked) compute(row, index, col, text);
+          break;
+      }
+      if (running) above += SumTerm(s.Formats, GetCellText(row, col));
+    }
+  }
+}
+
+}  // namespace
+
+CellClass ClassifyCell(Session& s, std::string_view cellText) {
+  std::string t;
+  for (char c : cellText)
+    if (c != ' ') t += Cp1251Upper(c);
+  if (t.empty()) return CellClass::Empty;
+  const std::size_t at = t.find_first_of("*+-/S");
+  if (at == std::string::npos || at + 1 == t.size()) return CellClass::Plain;
+  if (t[at] == 'S') {
+    if (t.find("S^") != std::string::npos) return CellClass::ColumnSum;
+    if (t.find("S<") != std::string::npos) return CellClass::RowSum;
+    return CellClass::Plain;
+  }
+  if (t[at] == '/') {
+    DateValue d;
+    if (TextToDateTime(s, cellText, d)) return CellClass::Plain;
+  }
+  return CellClass::Formula;
+}
+
+void RunTable(Session& s, int& result) {
+  result = 0;
+  if (!s.FirstRow || !s.FirstCol) return;
+  ColumnWriter writer(s);
+  Walk(s, writer, true);
+}
+
+void RunTableCellByCell(Session& s, int& result) {
+  result = 0;
+  CellByCellWriter writer(s);
+  Walk(s, writer, false);
+}
+
+}  // namespace velk
