@@ -4,6 +4,7 @@
 //
 //   velk-cli check FILE     read FILE and describe the table in it
 //   velk-cli copy IN OUT    read IN and write it to OUT with the writer
+//   velk-cli calc IN OUT    read IN, calculate its sums and formulas, write OUT
 //
 // Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
 // in the VELK data format; 4 the output cannot be written.
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/table_calc.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
 #include "model/registry.h"
@@ -68,6 +70,22 @@ int Copy(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// The calculate command of a table window, on a file: the table's record is
+// made the current context, calculated and stored back before it is written.
+int Calc(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  velk::LoadContext(s);
+  int result = 0;
+  velk::RunTable(s, result);
+  velk::StoreContext(s);
+  const velk::WriteResult w = velk::WriteVelkFile(s, args[1]);
+  if (!w.ok) {
+    s.Messages().ReportError(w.error);
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -78,6 +96,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"check", "FILE", 1, Check},
     {"copy", "IN OUT", 2, Copy},
+    {"calc", "IN OUT", 2, Calc},
 };
 
 int Usage() {
