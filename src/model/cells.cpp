@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "calc/formulas.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
@@ -123,6 +124,27 @@ void TakeTypeLetter(Session& s, const uzel* row, uzel* col) {
   char k = t.empty() ? '\0' : Cp1251Upper(t.front());
   if (k == '$') k = '4';
   col->Kind = k;
+}
+
+// The formula mark, after a cut, a cleared cell or a paste: when the column
+// formula check accepts the formula that the first record (the second row
+// after the first body row) holds in the column, the formula counts as
+// changed: the first record's EditMark becomes 1 and the column's NodePos its
+// StartPos. Only a number column holds a formula; other columns are not put
+// to the check, so that clearing a cell of an ordinary table (whose columns
+// have no type) never reports a text of its third body row as a faulty
+// formula.
+void MarkColumnFormula(Session& s, uzel* row, uzel* col) {
+  if (col->Kind != 'F' && col->Kind != '4' && col->Kind != 'P') return;
+  uzel* names = ListHead(row);
+  while (names && names->HeadNo != 0) names = names->Next;
+  uzel* first = names && names->Next ? names->Next->Next : nullptr;
+  if (!first) return;
+  int code = -1;
+  if (CheckColumnFormula(s, row, col, code)) {
+    first->StartPos = 1;  // EditMark: edited
+    col->NodePos = col->StartPos;
+  }
 }
 
 }  // namespace
@@ -290,10 +312,6 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     s.CursorX = keptCursorX;
     s.VisCols = std::min(s.VisCols, w->ViewCols);
   };
-  // The formula mark after a cut, a cleared cell or a paste (the first
-  // record's EditMark and the column's changed-formula mark, set when the
-  // column's formula is accepted) belongs to the column formula check of the
-  // calculation; it is added together with that check.
 
   if (key == kKeyReplace) {
     s.CursorX = cell.start;
@@ -319,6 +337,7 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     PutText(s, row, cell.start, t);
     restore();
     StoreContext(s);
+    MarkColumnFormula(s, row, col);
     return;
   }
 
@@ -343,6 +362,7 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     PutText(s, row, cell.start, t);
     restore();
     StoreContext(s);
+    if (row->StartPos != 2) MarkColumnFormula(s, row, col);  // not in an inserted base row
     TakeTypeLetter(s, row, col);
     return;
   }
@@ -353,6 +373,7 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     for (int p = cell.start; p < end; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
     restore();
     StoreContext(s);
+    MarkColumnFormula(s, row, col);
     return;
   }
 
