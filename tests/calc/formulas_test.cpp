@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/editing.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
@@ -354,6 +355,84 @@ TEST(FormulaTree, InnerFixedColumnsGiveTheNodeValue) {
   std::string text = "Item+1";
   ComputeFormula(s, Nth(s.FirstRow, 4), sum, text);
   EXPECT_EQ(text, "");
+}
+
+
+// ---------------------------------------------------------------------------
+// The formula mark of the editing engine: a cut, a cleared cell or a paste in
+// a column whose first record holds an accepted formula marks the formula as
+// changed.
+
+class FormulaMarkTest : public FormulaTest {
+ protected:
+  void SetUp() override {
+    FormulaTest::SetUp();
+    SetCell(Record(), Sum(), "Price*Qty");
+    LoadContext(s);
+  }
+  bool Marked() { return Record()->StartPos == 1 && Sum()->NodePos == Sum()->StartPos; }
+  void Edit(const std::string& text, uzel* row, uzel* col, int caret, int key) {
+    WriteCellText(s, text, row, col, caret, key);
+  }
+};
+
+TEST_F(FormulaMarkTest, CutClearAndPasteMarkTheFormula) {
+  struct C {
+    std::string name;
+    int key;
+    std::string clipboard;
+  };
+  for (const C& c : std::vector<C>{{"cut", kKeyCut, "l"}, {"cleared", kKeyBackspace, ""}, {"paste", kKeyPaste, "7"}}) {
+    Record()->StartPos = 0;
+    Sum()->NodePos = 0;
+    SetCell(Row(4), Sum(), "label");
+    s.CellClipboard = c.clipboard;
+    Edit(c.key == kKeyBackspace ? "" : c.clipboard, Row(4), Sum(), 0, c.key);
+    EXPECT_TRUE(Marked()) << c.name;
+  }
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FormulaMarkTest, WhatLeavesTheMarkAlone) {
+  // A typed character; a paste into an inserted base row (EditMark 2); a
+  // cleared cell of a column whose first record holds a number.
+  SetCell(Row(4), Sum(), "");
+  Edit("5", Row(4), Sum(), 1, '5');
+  EXPECT_FALSE(Marked());
+  Row(4)->StartPos = 2;
+  s.CellClipboard = "7";
+  Edit("7", Row(4), Sum(), 0, kKeyPaste);
+  EXPECT_FALSE(Marked());
+  Edit("", Row(4), Col(1), 0, kKeyBackspace);
+  EXPECT_EQ(Record()->StartPos, 0);
+  EXPECT_EQ(Col(1)->NodePos, 0);
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FormulaMarkTest, AFaultyFormulaIsReportedAndNotMarked) {
+  SetCell(Record(), Sum(), "Price*Foo");
+  Edit("", Row(4), Sum(), 0, kKeyBackspace);
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(Shown(), std::vector<std::string>{" В формуле :Price*Foo  ошибка в числовом данном : PRICE*"});
+}
+
+TEST(FormulaMark, OrdinaryTablesAreNotChecked) {
+  // Columns without a type: the third body row's text is no formula to check.
+  test::ScriptedPlatform p;
+  Session s(p);
+  ResetRegistry(s);
+  BuildTable(s, {1, 4, 18},
+             {{1, 0, 4, 1, "|No|Name         |"},
+              {0, 0, 1, 3, "|1 |Name         |"},
+              {0, 0, 1, 5, "|2 |Sidorov      |"},
+              {0, 0, 1, 7, "|3 |north-south  |"},
+              {0, 0, 1, 9, "|4 |Ivanov       |"}});
+  uzel* row = s.LastRow;
+  uzel* col = s.LastCol;
+  WriteCellText(s, "", row, col, 0, kKeyBackspace);
+  EXPECT_TRUE(p.messages.shown.empty());
+  EXPECT_EQ(s.LastRow->Prev->StartPos, 0);
+  EXPECT_EQ(s.LastCol->NodePos, 0);
 }
 
 }  // namespace
