@@ -11,6 +11,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "calc/table_calc.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -172,9 +173,9 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
   switch (msg) {
     case kMsgRepaint: return &TMDIChild::RepaintTable;
     case kMsgTabChanged: return &TMDIChild::TabChanged;
-    // The row and column commands, the base commands, the formula display,
-    // the calculation and the close request come with the commands that
-    // handle them.
+    case kMsgCalculate: return &TMDIChild::Calculate;
+    // The row and column commands, the base commands, the formula display
+    // and the close request come with the commands that handle them.
     default: return nullptr;
   }
 }
@@ -191,6 +192,15 @@ void TMDIChild::TabChanged(int) {
   TableWindowState& ws = s_.Shell.Windows[handle_];
   ws.Copy1.Enabled = ws.Cut1.Enabled = false;
   ws.Paste1.Enabled = true;
+}
+
+void TMDIChild::Calculate(int) {
+  if (!s_.Shell.Calcul.Enabled || !MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  int result = 0;
+  RunTable(s_, result);
+  StoreContext(s_);
+  if (result == 0) RepaintTable(kRepaintFull);
 }
 
 void TMDIChild::RepaintTable(int code) {

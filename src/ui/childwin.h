@@ -90,6 +90,8 @@ class TMDIChild : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   void TabChanged(int wParam);
+  // Calculates the table when the calculate button is enabled.
+  void Calculate(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);
 
   Session& s_;

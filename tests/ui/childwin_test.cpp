@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "files/velk_format.h"
+#include "model/editing.h"
 #include "model/nodes.h"
 #include "ui/messages.h"
 #include "ui_fixture.h"
@@ -241,6 +242,20 @@ TEST_F(TableWindowTest, MessagesWithoutAHandlerChangeNothing) {
   for (int msg : {ui::kMsgInsertRow, ui::kMsgDeleteRow, 0x402, 0x407, 0x40A, 0x411, 0x417})
     w->SendMessage(msg, 0);
   EXPECT_EQ(Lines(*RecordOf(w)), before);
+}
+
+TEST_F(TableWindowTest, CalculateRunsOnlyWhileItsButtonIsEnabled) {
+  TMDIChild* w = OpenFile(DataPath("calc_sums.orv"));
+  okno2* rec = RecordOf(w);
+  const uzel* a = rec->FirstRow->Next;  // a | 1 | 2,5 | S<
+  s.Shell.Calcul.Enabled = false;
+  w->SendMessage(ui::kMsgCalculate, 0);
+  EXPECT_EQ(GetCellText(a, rec->LastCol), "S<");
+  s.Shell.Calcul.Enabled = true;
+  w->SendMessage(ui::kMsgCalculate, 0);
+  EXPECT_EQ(GetCellText(a, rec->LastCol), "3,50");
+  // The window was repainted: the picture shows the wider last column.
+  EXPECT_EQ(rec->GridW, rec->LastCol->EndPos * CW() - CW() / 2);
 }
 
 TEST_F(TableWindowTest, ClosingTheLastWindowLeavesOnlyTheFirstRecord) {
