@@ -44,12 +44,19 @@ Options ParseArguments(int argc, char** argv) {
   bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (!onlyFiles && a == "--") onlyFiles = true;
-    else if (!onlyFiles && a.rfind(shot, 0) == 0) o.screenshot = a.substr(shot.size());
-    else if (!onlyFiles && a.rfind("--", 0) == 0) o.ok = false;
-    else o.files.push_back(a);
+    if (onlyFiles) {
+      o.files.push_back(a);
+    } else if (a == "--") {
+      onlyFiles = true;
+    } else if (a.rfind(shot, 0) == 0) {
+      o.screenshot = a.substr(shot.size());
+      if (o.screenshot.empty()) o.ok = false;
+    } else if (a.rfind("--", 0) == 0) {
+      o.ok = false;
+    } else {
+      o.files.push_back(a);
+    }
   }
-  if (o.ok && argc > 1 && std::string(argv[1]).rfind(shot, 0) == 0 && o.screenshot.empty()) o.ok = false;
   return o;
 }
 
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
 
   mainForm.show();
   Settle();
+  mainForm.FitToDesktopFrame();
   bool allOpened = true;
   for (const std::string& f : options.files) allOpened = mainForm.OpenTable(f) && allOpened;
   mainForm.FormActivate();

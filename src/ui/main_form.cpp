@@ -63,6 +63,8 @@ TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(MakeIcon(IconKind::Program));
+  tableTab_ = MakeIcon(IconKind::TableTab);
+  baseTab_ = MakeIcon(IconKind::BaseTab);
   s_.Shell.MainCaption = kMainCaption;
   setWindowTitle(Q(kMainCaption));
   BuildMenu();
@@ -250,18 +252,8 @@ bool TMainForm::FormCreate() {
   s_.Formats.CurrencyString.clear();
   s_.Formats.CurrencyDecimals = 2;
 
-  // The main window first takes the whole screen; its client area then is
-  // the screen less the menu bar (the desktop's frame is not known before
-  // the window is shown).
-  platform::Desktop& desktop = s_.Platform().Screen();
   move(-2, -2);
-  TaskbarLayoutInput in;
-  in.Taskbar = desktop.TaskbarRect();
-  in.Adjust = 0;
-  in.Bars = Bars();
-  in.ClientW = desktop.ScreenWidth();
-  in.ClientH = desktop.ScreenHeight() - menuBar()->sizeHint().height();
-  ApplyLayout(LayoutByTaskbar(in));
+  LayOut();
 
   s_.Shell.BaseOpenCount = 0;
   ResetRegistry(s_);
@@ -295,6 +287,26 @@ bool TMainForm::FormCreate() {
   return true;
 }
 
+void TMainForm::LayOut() {
+  // The main window first takes the whole screen; its client area then is
+  // the screen less the desktop's frame and the menu bar.
+  platform::Desktop& desktop = s_.Platform().Screen();
+  TaskbarLayoutInput in;
+  in.Taskbar = desktop.TaskbarRect();
+  in.Adjust = 0;
+  in.Bars = Bars();
+  in.ClientW = desktop.ScreenWidth() - desktopFrame_.width();
+  in.ClientH = desktop.ScreenHeight() - desktopFrame_.height() - menuBar()->sizeHint().height();
+  ApplyLayout(LayoutByTaskbar(in));
+}
+
+void TMainForm::FitToDesktopFrame() {
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame == desktopFrame_ || !children_.empty() || frame.width() < 0 || frame.height() < 0) return;
+  desktopFrame_ = frame;
+  LayOut();
+}
+
 void TMainForm::ApplyLayout(const TaskbarLayout& l) {
   s_.Shell.TaskbarPos = l.TaskbarPos;
   // A table window must fit in the main window on the screen: where its
@@ -305,8 +317,9 @@ void TMainForm::ApplyLayout(const TaskbarLayout& l) {
   const QSize frame = TableWindowFrame();
   const int menu = menuBar()->sizeHint().height();
   const bool across = l.TaskbarPos == kTaskbarBottom || l.TaskbarPos == kTaskbarTop;
-  const int roomH = desktop.ScreenHeight() - (across ? t.Height() : 0) - menu - Bars() - frame.height();
-  const int roomW = desktop.ScreenWidth() - (across ? 0 : t.Width()) - frame.width();
+  const int roomH = desktop.ScreenHeight() - desktopFrame_.height() - (across ? t.Height() : 0) - menu - Bars() -
+                    frame.height();
+  const int roomW = desktop.ScreenWidth() - desktopFrame_.width() - (across ? 0 : t.Width()) - frame.width();
   s_.Shell.ChildClientW = std::max(1, std::min(l.ChildClientW, roomW));
   s_.Shell.ChildClientH = std::max(1, std::min(l.ChildClientH, roomH));
 
@@ -579,9 +592,7 @@ void TMainForm::Mirror() {
   for (int i = 0; i < PageControl1->count() && i < static_cast<int>(sh.Tabs.size()); ++i) {
     const TabSheet& t = sh.Tabs[static_cast<std::size_t>(i)];
     PageControl1->setTabText(i, Q(t.Caption));
-    PageControl1->setTabIcon(i, t.Image == kBaseImage    ? MakeIcon(IconKind::BaseTab)
-                                : t.Image == kTableImage ? MakeIcon(IconKind::TableTab)
-                                                         : QIcon());
+    PageControl1->setTabIcon(i, t.Image == kBaseImage ? baseTab_ : t.Image == kTableImage ? tableTab_ : QIcon());
     PageControl1->setTabVisible(i, t.Visible);
   }
   if (sh.ActiveTab >= 0 && sh.ActiveTab < PageControl1->count() && PageControl1->isTabVisible(sh.ActiveTab))

@@ -52,6 +52,10 @@ class TMainForm : public QMainWindow {
   // the tab sheets. False when VelkSys.cfg is missing or bad: the messages
   // have been shown and the process has to end.
   bool FormCreate();
+  // Once the window is shown, the desktop's frame round it is known: while
+  // no table window exists yet, the layout is made again with the client
+  // area the frame leaves.
+  void FitToDesktopFrame();
   // Installs the handler that repaints the active table window whenever the
   // application becomes active.
   void FormActivate();
@@ -122,6 +126,7 @@ class TMainForm : public QMainWindow {
   void BuildMenu();
   void BuildToolBar();
   void BuildPanel();
+  void LayOut();
   void ApplyLayout(const TaskbarLayout& layout);
   void PrintClick();
   void ShowAbout();
@@ -131,6 +136,9 @@ class TMainForm : public QMainWindow {
   int nextHandle_ = 1001;
   std::map<int, TMDIChild*> children_;
   bool mirroring_ = false;
+  // What the desktop's frame adds round the window (zero until it is shown).
+  QSize desktopFrame_{0, 0};
+  QIcon tableTab_, baseTab_;
 };
 
 }  // namespace velk::ui

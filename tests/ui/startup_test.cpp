@@ -281,6 +281,7 @@ TEST(EditorProcessTest, AFileThatCannotBeOpenedIsReportedButThePictureIsWritten)
 TEST(EditorProcessTest, WrongUsage) {
   const std::string dir = TempDir();
   EXPECT_EQ(RunEditor(dir, "--frobnicate").status, 2);
+  EXPECT_EQ(RunEditor(dir, "--screenshot= sample.orv").status, 2);
 }
 
 }  // namespace
