@@ -106,6 +106,45 @@ TEST_F(TableWindowTest, NewTableWindowShowsTheStandardNewTable) {
   EXPECT_TRUE(PixelIs(im, CW(), LH(), kBlack));  // the rule above the body
 }
 
+TEST_F(TableWindowTest, NewWindowForABaseStartsWithAFurtherRowAndColumn) {
+  struct Case {
+    const char* what;
+    bool newBase, openBase, fromBaseWindow;
+    int rows, columns, kind;
+  } cases[] = {
+      {"a new base", true, false, false, 3, 3, kKindTable},
+      {"an opened base", false, true, false, 3, 2, kKindTable},
+      {"made while a base window is current", false, false, true, 2, 2, kKindFresh},
+  };
+  for (const Case& c : cases) {
+    s.Menu.NewBaseChecked = c.newBase;
+    s.Menu.OpenBaseChecked = c.openBase;
+    if (c.fromBaseWindow) {
+      CreateWindowRecord(s, 1);
+      s.CurWin->Name = "GNRL";
+    }
+    s.CreateMode = kCreateOwnRecord;
+    TMDIChild* w = form->CreateTableWindow("New DataBase");
+    okno2* rec = RecordOf(w);
+    ASSERT_NE(rec, nullptr) << c.what;
+    EXPECT_EQ(rec, s.CurWin) << c.what;
+    EXPECT_EQ(rec->Name, "0000") << c.what;
+    int rows = 0, columns = 0;
+    for (const uzel* r = rec->FirstRow; r; r = r->Next) ++rows;
+    for (const uzel* k = rec->FirstCol; k; k = k->Next) ++columns;
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(columns, c.columns) << c.what;
+    EXPECT_EQ(rec->Kind, c.kind) << c.what;
+    if (c.newBase || c.openBase) {
+      EXPECT_EQ(rec->CurCol, rec->FirstCol) << c.what;
+    }
+    EXPECT_EQ(s.CreateMode, kAdoptRecord) << c.what;
+    EXPECT_EQ(rec->NewFlag, 0) << c.what;
+    EXPECT_EQ(s.FirstWin->Handle, w->Handle()) << c.what;
+    rec->Name = "Wnd" + std::to_string(w->Handle());
+  }
+}
+
 TEST_F(TableWindowTest, OpenedSampleTableIsPaintedAsItsRulesSay) {
   TMDIChild* w = OpenFile(ExamplePath("sample.orv"));
   ASSERT_NE(w, nullptr);
