@@ -105,6 +105,8 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     first->Prev = nullptr;
     delete n;
     node = first;
+    // The first row carries the right edge of the fixed part.
+    first->NodePos = saved;
     if (first->Seq != 0) {
       if (!first->Next || first->Next->LineNo == first->LineNo + 2) first->Seq = 0;
       else RenumberGroup(s, first);
@@ -124,6 +126,9 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     RenumberHeader(s);
   } else if (lvl <= 1) {
     node = next;
+    // The first line of a larger group went: the rest of the group is
+    // numbered from 1 again here, whichever command deleted it.
+    if (lvl == 1) RenumberGroup(s, node);
   } else {
     node = prev;
     RenumberGroup(s, node);

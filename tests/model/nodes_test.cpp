@@ -170,6 +170,18 @@ TEST_F(NodesTest, DeletingALineOfALargerGroupRenumbersIt) {
   EXPECT_EQ(NodeIndex(s.CurRow), 1) << "the line before the deleted one, renumbered";
 }
 
+TEST_F(NodesTest, DeletingTheFirstLineOfALargerGroupNumbersTheRestFromOne) {
+  okno2* w = BuildTable(s, {1, 4, 11},
+                        {{1, 0, 4, 1, "|L |Name  |"},
+                         {0, 1, 1, 3, "|A |1     |"},
+                         {0, 2, 1, 4, "|  |2     |"},
+                         {0, 3, 1, 5, "|  |3     |"},
+                         {0, 0, 1, 7, "|B |4     |"}});
+  Delete(Nth(w->FirstRow, 1));
+  EXPECT_EQ(Fields(s.FirstRow->Next), (std::vector<RowFields>{{1, 1, 3}, {2, 1, 4}, {0, 1, 6}}));
+  EXPECT_EQ(NodeIndex(s.CurRow), 1);
+}
+
 TEST_F(NodesTest, DeletingHeaderRowsRenumbersTheHeader) {
   okno2* w = BuildTable(s, {1, 4, 11},
                         {{1, 0, 4, 1, "|T |title |"},
@@ -182,6 +194,7 @@ TEST_F(NodesTest, DeletingHeaderRowsRenumbersTheHeader) {
   EXPECT_EQ(s.FirstRow->Next->Next->HeadNo, 0);
   EXPECT_EQ(s.FirstCol->LineNo, s.FirstRow->Next->LineNo + 1);
   EXPECT_EQ(s.FirstRow->Next->Next->LineNo, 5);
+  EXPECT_EQ(s.FirstRow->NodePos, 4) << "the new first row carries the edge of the fixed part";
 }
 
 TEST_F(NodesTest, DeletingTheOnlyHeaderEmptiesTheTable) {
