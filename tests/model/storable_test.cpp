@@ -14,7 +14,8 @@ TEST(StorableCellText, RefusesWhatTheFileCannotCarry) {
       {"x#{2}", false, false},        // the header cell marker
       {"{1}", false, true},           // braces are fine in the body
       {"{1}", true, false},           // but not in a header cell
-      {"Київ", false, false},         // "і" is the border byte in cp1251
+      {"Кіт", false, false},          // "і" is the border byte in cp1251
+      {"Київ", false, true},         // "ї" is not
       {"Ёлка №5", false, true},
       {"日本", false, false},         // no cp1251 form
       {"two\nlines", false, false},
