@@ -5,6 +5,7 @@
 //   velk-cli check FILE     read FILE and describe the table in it
 //   velk-cli copy IN OUT    read IN and write it to OUT with the writer
 //   velk-cli calc IN OUT    read IN, calculate its sums and formulas, write OUT
+//   velk-cli new OUT        write the standard new table to OUT
 //
 // Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
 // in the VELK data format; 4 the output cannot be written.
@@ -16,6 +17,7 @@
 #include "calc/table_calc.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
+#include "model/editing.h"
 #include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
@@ -86,6 +88,25 @@ int Calc(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// The table a new table window starts with, saved as the window would save
+// it: an ordinary table (Kind 4) in the default view of 77 x 19 characters.
+int New(velk::Session& s, const Args& args) {
+  velk::ResetRegistry(s);
+  velk::CreateWindowRecord(s, 1);
+  velk::InitStandardTable(s);
+  velk::okno2& w = *s.CurWin;
+  w.Kind = velk::kKindTable;
+  w.Name.clear();
+  w.ViewCols = 77;
+  w.ViewRows = 19;
+  const velk::WriteResult r = velk::WriteVelkFile(s, args[0]);
+  if (!r.ok) {
+    s.Messages().ReportError(r.error);
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -97,6 +118,7 @@ constexpr Command kCommands[] = {
     {"check", "FILE", 1, Check},
     {"copy", "IN OUT", 2, Copy},
     {"calc", "IN OUT", 2, Calc},
+    {"new", "OUT", 1, New},
 };
 
 int Usage() {

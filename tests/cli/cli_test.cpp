@@ -174,6 +174,24 @@ TEST_F(CliTest, CopyThatCannotWriteLeavesNothingBehind) {
   EXPECT_TRUE(Folder(locked).empty());
 }
 
+TEST_F(CliTest, NewWritesTheStandardNewTable) {
+  const std::string out = dir + "/new.orv";
+  const CliRun r = Cli({"new", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Header line, borders 1,3,5, a one-line header and one body row, both
+  // "border, blank, border, blank, border" (cells are written without blanks).
+  EXPECT_EQ(ReadBytes(out),
+            ",0,0,4,0,4,4,0,0,0,0,0,0,0,77,19\r\n"
+            "1,3,5\r\n"
+            "0,0,0,0,3,0,1,2#{1}#{1}#0\r\n"
+            "0,0,0,0,1,0,0,4#0#0#0\r\n"
+            "<Notadrt>\r\n");
+  const CliRun c = Cli({"check", out});
+  EXPECT_EQ(c.code, 0);
+  EXPECT_EQ(c.out, "name: \nkind: 4\nrows: 2\nheader_rows: 1\ncolumns: 2\nfixed_columns: 1\naddr_lines: none\n");
+  EXPECT_EQ(Cli({"new", dir + "/no/such/folder/new.orv"}).code, 4);
+}
+
 TEST_F(CliTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
