@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -330,6 +332,32 @@ TEST_F(WriterTest, FailedWriteKeepsTheOldFile) {
   r = WriteVelkFile(s, target);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(test::ReadBytes(target), "old");
+}
+
+// A disk that fills up during the write: the file size limit stops the write
+// part-way for every user, root too. The old file stays as it was and no
+// temporary file is left behind.
+TEST_F(WriterTest, DiskFullKeepsTheOldFile) {
+  std::vector<test::RowSpec> rows = {{1, 0, 4, 1, "|ab|cd |"}};
+  for (int i = 0; i < 2000; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, "|x |yz |"});
+  BuildTable(s, {1, 4, 8}, rows, false);
+  const std::string target = dir + "/t.orv";
+  test::WriteBytes(target, "old");
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const WriteResult r = WriteVelkFile(s, target);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find(std::strerror(EFBIG)), std::string::npos) << r.error;
+  EXPECT_EQ(test::ReadBytes(target), "old");
+  EXPECT_EQ(Folder(dir), std::set<std::string>{"t.orv"});
 }
 
 }  // namespace
