@@ -14,14 +14,17 @@ namespace {
 
 int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
 
-// Numbers the body row group that holds `r` from its line numbers: the rows
-// of a run of consecutive LineNo get Seq 1..k, a group of one row Seq 0.
-void NumberBodyGroup(uzel* r) {
-  if (!r || r->HeadNo != 0) return;
+// Numbers the row group that holds `r` from its line numbers: the rows of a
+// run of consecutive LineNo get Seq 1..k, a group of one row Seq 0. Header
+// rows and body rows never share a group.
+void NumberGroup(uzel* r) {
+  if (!r) return;
+  const bool header = r->HeadNo != 0;
+  const auto sameKind = [header](const uzel* x) { return (x->HeadNo != 0) == header; };
   uzel* first = r;
-  while (first->Prev && first->Prev->HeadNo == 0 && first->LineNo - first->Prev->LineNo == 1) first = first->Prev;
+  while (first->Prev && sameKind(first->Prev) && first->LineNo - first->Prev->LineNo == 1) first = first->Prev;
   uzel* last = r;
-  while (last->Next && last->Next->HeadNo == 0 && last->Next->LineNo - last->LineNo == 1) last = last->Next;
+  while (last->Next && sameKind(last->Next) && last->Next->LineNo - last->LineNo == 1) last = last->Next;
   if (first == last) {
     first->Seq = 0;
     return;
@@ -81,6 +84,8 @@ void InsertRow(Session& s, int code) {
       uzel* top = cur;
       CellExtent(s, bottom, top, col);
       s.CurRow = cur = bottom;
+      // The cell texts above the new row close up from the row it follows.
+      if (header) s.SplitRow = cur;
       if (cur->Seq != 0 && cur->NodePos < col->StartPos) {
         for (uzel* r = cur; r && r->Seq > 1; r = r->Prev) r->NodePos = col->StartPos;
         if (top->Next && top->Next->NodePos < top->NodePos) top->NodePos = top->Next->NodePos;
@@ -134,16 +139,12 @@ void InsertRow(Session& s, int code) {
   const int index = NodeIndex(n);
   s.CursorY = index + 1;
 
-  if (n->HeadNo == 0) {
-    // The groups around the new row, numbered from their line numbers.
-    NumberBodyGroup(n->Prev);
-    NumberBodyGroup(n);
-    NumberBodyGroup(n->Next);
-  } else {
-    if (!newNode)
-      for (uzel* r = n->Next; r && r->HeadNo != 0 && r->Seq >= n->Seq; r = r->Next) r->Seq = r->Prev->Seq + 1;
-    RenumberHeader(s);
-  }
+  // The groups around the new row, numbered from their line numbers (a new
+  // node inside a group leaves the lines after it a group of their own).
+  NumberGroup(n->Prev);
+  NumberGroup(n);
+  NumberGroup(n->Next);
+  if (n->HeadNo != 0) RenumberHeader(s);
   if (newNode && !header && col != s.FirstCol)
     s.SplitRow = n->Next && n->Next->NodePos < n->NodePos ? nullptr : n->Prev;
 
@@ -239,8 +240,8 @@ void SplitRowIntoNode(Session& s) {
     next->Seq = 0;
     next->NodePos = keptCol->StartPos;
     for (uzel* r = next; r; r = r->Next) ++r->LineNo;
-    NumberBodyGroup(row);
-    NumberBodyGroup(next);
+    NumberGroup(row);
+    NumberGroup(next);
     if (row->HeadNo != 0) RenumberHeader(s);
   }
   s.CursorY = NodeIndex(row) + 1 - (row->HeadNo == 0 ? s.ScrollY : 0);
