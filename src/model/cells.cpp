@@ -53,6 +53,14 @@ std::string_view TrimBlanks(std::string_view t) {
   return t;
 }
 
+// The border byte is no character of a cell's text: written into a line it
+// would split the cell. The caller tells the user; the engine never writes it.
+std::string WithoutBorders(std::string_view text) {
+  std::string out(text);
+  std::erase(out, kBorder);
+  return out;
+}
+
 uzel* ListHead(uzel* n) {
   while (n->Prev) n = n->Prev;
   return n;
@@ -89,6 +97,7 @@ void PutText(Session& s, uzel* row, int start, std::string_view text) {
   int free = 0;
   for (int p = end - 1; p >= std::max(s.CursorX, start) && row->At(p) == ' '; --p) ++free;
   for (char c : text) {
+    if (c == kBorder) continue;
     if (free > 0) {
       --free;
     } else {
@@ -114,6 +123,74 @@ void DeleteAtStart(Session& s, int start, int count) {
     int code = kDeleteCode;
     DeleteCharAt(s, code);
   }
+}
+
+// The position of the border that opens the cell holding position p.
+int CellOpen(const uzel* row, int p) {
+  while (p >= 1 && row->At(p) != kBorder) --p;
+  return p;
+}
+
+// Replaces the text of a body cell at once. The result is the one that
+// emptying the cell by deletions at its start and putting the text
+// character by character gives: while the cell is emptied the column
+// narrows by one position per deletion as long as every other line has a
+// blank at the column's last position in a cell wider than one character,
+// and the text then widens it as far as it needs. Done that way on a long
+// table the other lines would be rewritten once per narrowing and once per
+// widening; here each of them is touched once, by the difference. Needs
+// every line in step with the column (as long as the table is wide, with a
+// border at the column's end, and a header cell ending there); returns
+// false, having changed nothing, when that does not hold.
+bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
+  if (row->HeadNo != 0 || !s.FirstRow || !s.LastCol) return false;
+  const int width = s.LastCol->EndPos;
+  const int p0 = col->StartPos;
+  const int q0 = col->EndPos;
+  const int cw0 = q0 - p0 - 1;
+  if (cw0 < 1 || Len(row) != width || row->At(p0) != kBorder || row->At(q0) != kBorder) return false;
+  const int m = static_cast<int>(text.size());
+  int narrowings = cw0 - 1;
+  for (const uzel* r = s.FirstRow; r; r = r->Next) {
+    // Nothing narrows and the text fits: no other line changes.
+    if (narrowings == 0 && m <= cw0) break;
+    if (r == row) continue;
+    if (Len(r) != width || r->At(q0) != kBorder) return false;
+    int open = p0;
+    if (r->HeadNo != 0) {
+      open = CellOpen(r, q0 - 1);
+      if (open > p0) return false;  // a border inside the column
+    }
+    if (narrowings == 0) continue;
+    int blanks = 0;
+    for (int p = q0 - 1; p > open && blanks < narrowings && r->At(p) == ' '; --p) ++blanks;
+    narrowings = std::min({narrowings, blanks, q0 - open - 2});
+  }
+  const int widenings = std::max(0, m - (cw0 - narrowings));
+  const int delta = widenings - narrowings;
+  if (delta != 0) {
+    for (uzel* r = s.FirstRow; r; r = r->Next) {
+      if (r != row) {
+        if (delta < 0) r->Text.erase(static_cast<std::size_t>(q0 + delta - 1), static_cast<std::size_t>(-delta));
+        else r->Text.insert(static_cast<std::size_t>(q0 - 1), static_cast<std::size_t>(delta), ' ');
+      }
+      if (r->NodePos >= q0) r->NodePos += delta;
+    }
+    col->EndPos += delta;
+    for (uzel* c = col->Next; c; c = c->Next) {
+      c->StartPos += delta;
+      c->EndPos += delta;
+    }
+  }
+  std::string cell(text);
+  cell.resize(static_cast<std::size_t>(cw0 + delta), ' ');
+  row->Text.replace(static_cast<std::size_t>(p0), static_cast<std::size_t>(cw0), cell);
+  // The view as the narrowings and widenings leave it.
+  okno2* w = s.CurWin;
+  s.VisCols = std::min(s.VisCols, width - narrowings) + widenings;
+  for (int i = 0; i < widenings; ++i)
+    if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
+  return true;
 }
 
 // While a new base is being defined, a letter typed into the types row (the
@@ -247,13 +324,15 @@ void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col) {
   // Empty the cell: delete at its first position once per position it has.
   // A header cell is the whole cell that covers the column; it already holds
   // every column it spans, and the other cells of the line are left alone.
-  const CellPlace cell = PlaceOf(row, col);
-  DeleteAtStart(s, cell.start, CellEnd(row, cell.start) - cell.start);
-
-  s.CursorX = col->StartPos + 1;
-  uzel* r = row;
-  uzel* c = col;
-  WriteCellText(s, text, r, c, 0, kKeyReplace);
+  const std::string written = WithoutBorders(text);
+  if (!ReplaceBodyCell(s, row, col, written)) {
+    const CellPlace cell = PlaceOf(row, col);
+    DeleteAtStart(s, cell.start, CellEnd(row, cell.start) - cell.start);
+    s.CursorX = col->StartPos + 1;
+    uzel* r = row;
+    uzel* c = col;
+    WriteCellText(s, written, r, c, 0, kKeyReplace);
+  }
 
   if (otherRows) {
     s.FirstRow = keptFirstRow;
@@ -389,7 +468,8 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     DeleteCharAt(s, code);
     if (s.ScrollX > 0 && col->Seq == 0 && col == s.FirstScrollCol && s.LastCol->EndPos - s.ScrollX < w->ViewCols)
       --s.ScrollX;
-  } else if (caret >= 1 && caret <= static_cast<int>(text.size())) {
+  } else if (caret >= 1 && caret <= static_cast<int>(text.size()) &&
+             text[static_cast<std::size_t>(caret - 1)] != kBorder) {
     const char c = text[static_cast<std::size_t>(caret - 1)];
     int end = CellEnd(row, cell.start);
     bool write = true;

@@ -2,6 +2,7 @@
 
 #include "model/cp1251.h"
 #include "model/editing.h"
+#include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
@@ -192,6 +193,99 @@ TEST_F(CellsTest, SetCellTextWritesATextWithBlanksWhole) {
   SetCellText(s, "a  b ", Row(2), Col(1));
   EXPECT_EQ(GetCellText(Row(2), Col(1)), "a  b");
   EXPECT_EQ(Row(2)->Text.substr(4, 5), "a  b ");
+  ExpectGridKept(s);
+}
+
+// SetCellText against its steps done one by one: the cell emptied by a
+// deletion at its start per position, then the text put by the replace key,
+// in an unscrolled view as wide as any table. Both must leave the same
+// lines, borders, node positions and visible width.
+TEST_F(CellsTest, SetCellTextGivesWhatItsStepsOneByOneGive) {
+  struct Case {
+    const char* name;
+    std::vector<int> borders;
+    std::vector<RowSpec> rows;
+    int row, col;
+    const char* text;
+  };
+  const std::vector<RowSpec> small = {{1, 0, 4, 1, "|L1|Nam|Qt|"}, {0, 0, 1, 3, "|A |abc|1 |"}, {0, 0, 1, 5, "|  |x  |  |"}};
+  const std::vector<RowSpec> spanning = {{1, 0, 4, 1, "|Hd|Title    |"},
+                                         {2, 0, 4, 2, "|  |ab |cd   |"},
+                                         {0, 0, 1, 4, "|A |abc|1    |"},
+                                         {0, 0, 1, 6, "|  |x  |22   |"}};
+  const std::vector<RowSpec> tree = {{1, 0, 8, 1, "|L1 |L2|Code  |"},
+                                     {0, 1, 1, 3, "|A  |a |K1    |"},
+                                     {0, 2, 1, 4, "|   |  |K22   |"},
+                                     {0, 0, 5, 6, "|   |b |      |"},
+                                     {0, 0, 1, 8, "|Bcd|c |K3    |"}};
+  const Case cases[] = {
+      {"widens", {1, 4, 8, 11}, small, 1, 1, "hello"},
+      {"narrows", {1, 4, 8, 11}, small, 2, 1, ""},
+      {"stays", {1, 4, 8, 11}, small, 1, 1, "xyz"},
+      {"fixed column", {1, 4, 8, 11}, small, 2, 0, "LONGER"},
+      {"money form", {1, 4, 8, 11}, small, 1, 2, "1 234,50"},
+      {"under a spanning header cell", {1, 4, 8, 14}, spanning, 3, 2, "x"},
+      {"under a spanning header cell, wider", {1, 4, 8, 14}, spanning, 2, 2, "123456789"},
+      {"a column the header line spans", {1, 4, 8, 14}, spanning, 2, 1, "wide text"},
+      {"a header cell", {1, 4, 8, 14}, spanning, 1, 2, "c"},
+      {"narrows then widens", {1, 5, 8, 15}, tree, 1, 2, "ABCDEFGHIJ"},
+      {"a level: node positions move", {1, 5, 8, 15}, tree, 4, 0, "B"},
+      {"a level, wider", {1, 5, 8, 15}, tree, 1, 0, "ROOT A"},
+      {"a group's second line", {1, 5, 8, 15}, tree, 2, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One by one.
+    okno2* steps = BuildTable(s, c.borders, c.rows);
+    {
+      s.ScrollX = s.ScrollY = 0;
+      steps->ViewCols = steps->ViewRows = 32000;
+      uzel* row = Row(c.row);
+      uzel* col = Col(c.col);
+      s.CurRow = row;
+      s.CurCol = col;
+      s.CursorY = NodeIndex(row) + 1;
+      uzel* last = col;
+      const int start = row->HeadNo != 0 ? HeadCellSpan(last, row) : col->StartPos + 1;
+      int end = start;
+      while (row->At(end) != kBorder) ++end;
+      for (int i = start; i < end; ++i) {
+        s.CursorX = start;
+        int code = kDeleteCode;
+        DeleteCharAt(s, code);
+      }
+      s.CursorX = col->StartPos + 1;
+      WriteCellText(s, c.text, row, col, 0, kKeyReplace);
+      steps->ViewCols = 77;
+      steps->ViewRows = 19;
+      s.VisCols = std::min(s.VisCols, 77);
+    }
+    const Strings stepLines = Lines(*steps);
+    const std::vector<int> stepBorders = test::Borders(*steps);
+    std::vector<int> stepNodePos;
+    for (const uzel* r = steps->FirstRow; r; r = r->Next) stepNodePos.push_back(r->NodePos);
+    const int stepVisCols = s.VisCols;
+
+    // At once.
+    okno2* w = BuildTable(s, c.borders, c.rows);
+    SetCellText(s, c.text, Row(c.row), Col(c.col));
+    EXPECT_EQ(Lines(*w), stepLines);
+    EXPECT_EQ(test::Borders(*w), stepBorders);
+    std::vector<int> nodePos;
+    for (const uzel* r = w->FirstRow; r; r = r->Next) nodePos.push_back(r->NodePos);
+    EXPECT_EQ(nodePos, stepNodePos);
+    EXPECT_EQ(s.VisCols, stepVisCols);
+    EXPECT_EQ(GetCellText(Row(c.row), Col(c.col)), c.text);
+    ExpectGridKept(s);
+  }
+}
+
+TEST_F(CellsTest, TheBorderByteIsNeverWrittenIntoACell) {
+  okno2* w = Small();
+  SetCellText(s, std::string("a") + kBorder + "b", Row(1), Col(1));
+  EXPECT_EQ(Lines(*w)[1], "|A |ab |1 |");
+  Type(Row(1), Col(1), 1, kBorder);
+  EXPECT_EQ(Lines(*w)[1], "|A |ab |1 |");
   ExpectGridKept(s);
 }
 
