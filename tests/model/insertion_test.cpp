@@ -204,6 +204,39 @@ TEST_F(InsertionTest, ANewHeaderLineRenumbersTheHeader) {
   EXPECT_EQ(Row(1)->NodePos, 4);
 }
 
+TEST_F(InsertionTest, ANewHeaderLineInsideAHeaderGroup) {
+  struct Case {
+    const char* name;
+    int col;
+    Strings lines;
+    Ints seqs, lineNos;
+  };
+  const Case cases[] = {
+      // After the first line of the two-line header cell: the line after the
+      // new one is a group with it; the fixed part's header lines close up.
+      {"scrollable column", 1, {"|T1|Title|", "|T2|     |", "|  |sub  |", "|A |x    |"}, {0, 1, 2, 0}, {1, 3, 4, 6}},
+      // From a fixed column the new line goes below the whole header.
+      {"fixed column", 0, {"|T1|Title|", "|T2|sub  |", "|  |     |", "|A |x    |"}, {1, 2, 0, 0}, {1, 2, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    okno2* w = BuildTable(s, {1, 4, 10},
+                          {{1, 1, 4, 1, "|T1|Title|"},
+                           {2, 2, 4, 2, "|T2|sub  |"},
+                           {0, 0, 1, 4, "|A |x    |"}});
+    s.CurRow = Row(0);
+    s.CurCol = Col(c.col);
+    InsertRow(s, kInsertNode);
+    EXPECT_EQ(Lines(*w), c.lines);
+    EXPECT_EQ(Seqs(w->FirstRow), c.seqs);
+    EXPECT_EQ(LineNos(w->FirstRow), c.lineNos);
+    Ints heads;
+    for (const uzel* r = w->FirstRow; r; r = r->Next) heads.push_back(r->HeadNo);
+    EXPECT_EQ(heads, (Ints{1, 2, 3, 0}));
+    EXPECT_EQ(w->FirstCol->LineNo, c.lineNos[2] + 1);
+  }
+}
+
 TEST_F(InsertionTest, LineBreakUsesABlankLastLineOrAddsOne) {
   {
     SCOPED_TRACE("blank last line");
