@@ -129,6 +129,11 @@ class Session {
   int CreateMode = 0;
   // The current file path set by the file and base commands.
   std::string CurPath;
+  // The file name (without its folder) shown as the caption of a table
+  // window opened or saved through a dialog.
+  std::string DisplayName;
+  // 1 while the open-base command uses the open command only to choose a file.
+  std::uint8_t OpenBaseMode = 0;
   // The row whose cell text MoveCellTexts is splitting.
   uzel* SplitRow = nullptr;
 

@@ -76,6 +76,7 @@ TMDIChild::TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent)
   for (QAction* a : {Cut1, Copy1, Paste1}) a->setShortcutVisibleInContextMenu(true);
   connect(FldTbl, &QLineEdit::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->exec(FldTbl->mapToGlobal(at)); });
+  WireCellClipboard();
 }
 
 void TMDIChild::FormCreate() {
@@ -174,8 +175,9 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
     case kMsgRepaint: return &TMDIChild::RepaintTable;
     case kMsgTabChanged: return &TMDIChild::TabChanged;
     case kMsgCalculate: return &TMDIChild::Calculate;
-    // The row and column commands, the base commands, the formula display
-    // and the close request come with the commands that handle them.
+    case kMsgCloseRequest: return &TMDIChild::CloseRequest;
+    // The row and column commands, the base commands and the formula
+    // display come with the commands that handle them.
     default: return nullptr;
   }
 }

@@ -15,6 +15,7 @@
 
 #include "model/session.h"
 #include "ui/display.h"
+#include "ui/file_commands.h"
 
 namespace velk::ui {
 
@@ -50,6 +51,20 @@ class TMDIChild : public QWidget {
   // Makes this window's record current (the record whose Handle is this
   // window's); false when there is none.
   bool MakeCurrent();
+
+  // The cell clipboard (childwin_clipboard.cpp): the popup menu's commands,
+  // also reached by Ctrl+X, Ctrl+C and Ctrl+V in the edit box.
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  // Selection inside the edit box by the left button, X in the edit box's pixels.
+  void FldTblMouseDown(int x);
+  void FldTblMouseUp(int x);
+  void FldTblDblClick();
+  // Where the window lies in the main window's client area, and moving it there.
+  FormPosition FormPlace() const;
+  void MoveForm(const FormPosition& pos);
+
   // Shows the caption and the popup menu's state from the session.
   void Mirror();
 
@@ -90,6 +105,11 @@ class TMDIChild : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   void TabChanged(int wParam);
+  // The close request: asks whether to save a changed table and sets the
+  // main window's may-close flag.
+  void CloseRequest(int wParam);
+  // Connects the popup menu and the edit box's mouse and clipboard keys.
+  void WireCellClipboard();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);

@@ -15,6 +15,7 @@
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
+#include "ui/file_commands.h"
 #include "ui/icons.h"
 #include "ui/messages.h"
 
@@ -24,9 +25,6 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// The file-name part of a path.
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The path with the extension of its file name replaced by `ext` (appended
 // when the name has none).
@@ -132,6 +130,8 @@ void TMainForm::BuildMenu() {
   connect(FileNew1, &QAction::triggered, this, &TMainForm::NewTable);
   connect(FileOpen1, &QAction::triggered, this, &TMainForm::OpenTableDialog);
   connect(FileClose1, &QAction::triggered, this, &TMainForm::CloseActiveTable);
+  connect(FileSave1, &QAction::triggered, this, &TMainForm::SaveActiveTable);
+  connect(SaveAs1, &QAction::triggered, this, &TMainForm::SaveActiveTableAs);
   connect(FileExit1, &QAction::triggered, this, &QWidget::close);
   connect(HelpAbout1, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
@@ -183,6 +183,7 @@ void TMainForm::BuildToolBar() {
 
   connect(New, &QAction::triggered, this, &TMainForm::NewTable);
   connect(Open, &QAction::triggered, this, &TMainForm::OpenTableDialog);
+  connect(Save, &QAction::triggered, this, &TMainForm::SaveActiveTable);
   // The row, column, input, formula and calculate buttons forward their
   // message to the active table window.
   connect(NewRow, &QAction::triggered, this, [this] { ForwardToActive(kMsgInsertRow); });
@@ -392,6 +393,9 @@ TMDIChild* TMainForm::CreateTableWindow(const std::string& caption) {
   frame->setWidget(child);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // A table window has no border icons and no system menu: it closes only
+  // through the close commands, which ask about a changed table first.
+  frame->setSystemMenu(nullptr);
   frame->installEventFilter(child);
   MdiArea->addSubWindow(frame);
   frame->adjustSize();
@@ -420,10 +424,16 @@ void TMainForm::NewTable() {
 void TMainForm::OpenTableDialog() {
   s_.CreateMode = kAdoptRecord;
   std::string path;
-  if (!s_.Platform().Dialogs().OpenFile("ORV Files (*.orv|*.ORV|*.bdt|*.BDT", path)) {
+  // Bases can be opened as tables too.
+  if (!s_.Platform().Dialogs().OpenFile(s_.OpenBaseMode ? kOpenBaseFilter : kOpenTableFilter, path)) {
+    s_.OpenBaseMode = 0;
     if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
+    Mirror();
     return;
   }
+  s_.CurPath = path;
+  // The open-base command goes on from the chosen file.
+  if (s_.OpenBaseMode) return;
   OpenTable(path);
 }
 
@@ -431,10 +441,12 @@ bool TMainForm::OpenTable(const std::string& path) {
   s_.CreateMode = kAdoptRecord;
   s_.CurPath = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
   const std::string bound = TablePathFor(s_.CurPath);
-  const std::string displayName = FileNameOf(bound);
+  s_.DisplayName = FileNameOf(bound);
+  const std::string displayName = s_.DisplayName;
 
   // A file that is open already: its window comes to the front.
   if (FindWindowByFile(s_, bound)) {
+    s_.OpenBaseMode = 0;
     okno2* rec = s_.CurWin;
     if (rec->FirstRow) {
       LoadContext(s_);
@@ -444,6 +456,8 @@ bool TMainForm::OpenTable(const std::string& path) {
     const auto it = children_.find(rec->Handle);
     if (it != children_.end()) {
       if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
+      SyncToTopWindow();
+      it->second->SendMessage(kMsgTabChanged, 0);
       it->second->SendMessage(kMsgRepaint, kRepaintFull);
     }
     Mirror();
@@ -478,9 +492,73 @@ bool TMainForm::OpenTable(const std::string& path) {
   return true;
 }
 
-void TMainForm::CloseActiveTable() {
-  if (QMdiSubWindow* frame = MdiArea->currentSubWindow()) frame->close();
+void TMainForm::SaveActiveTable() {
+  TMDIChild* w = ActiveTableWindow();
+  if (!w || !w->MakeCurrent()) return;
+  if (s_.CurWin->FirstRow) {
+    LoadContext(s_);
+    StoreContext(s_);
+  }
+  FormPosition at = w->FormPlace();
+  SaveTable(s_, at);
+  w->MoveForm(at);
+  w->SendMessage(kMsgRepaint, kRepaintFull);
   Mirror();
+}
+
+void TMainForm::SaveActiveTableAs() {
+  TMDIChild* w = ActiveTableWindow();
+  if (!w || !w->MakeCurrent()) return;
+  if (s_.CurWin->FirstRow) {
+    LoadContext(s_);
+    StoreContext(s_);
+  }
+  FormPosition at = w->FormPlace();
+  SaveTableAs(s_, at);
+  w->MoveForm(at);
+  w->SendMessage(kMsgRepaint, kRepaintFull);
+  Mirror();
+}
+
+void TMainForm::CloseActiveTable() {
+  TMDIChild* w = ActiveTableWindow();
+  auto* frame = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  if (!frame || !w->MakeCurrent()) {
+    if (frame) frame->close();
+    Mirror();
+    return;
+  }
+  // A table asks first whether its changes are to be saved; a base window
+  // closes as it is.
+  if (s_.CurWin->Name != "GNRL") {
+    s_.Shell.MayClose = 0;
+    w->SendMessage(kMsgCloseRequest, 0);
+    if (s_.Shell.MayClose != 1) {
+      Mirror();
+      return;
+    }
+  }
+  const int tabNo = s_.CurWin->TabNo;
+  frame->close();
+  ReleaseTab(tabNo);
+  if (s_.FirstWin && s_.FirstWin->TabNo > 0) {
+    SyncToTopWindow();
+    if (s_.CurWin && s_.CurWin->TabNo > 0) s_.Shell.ActiveTab = s_.CurWin->TabNo - 1;
+    if (TMDIChild* next = ActiveTableWindow()) next->SendMessage(kMsgRepaint, kRepaintFull);
+  }
+  Mirror();
+}
+
+void TMainForm::ReleaseTab(int tabNo) {
+  if (tabNo < 1 || tabNo > static_cast<int>(s_.Shell.Tabs.size())) return;
+  if (s_.FirstWin)
+    for (const okno2* r = s_.FirstWin->NextWin; r; r = r->NextWin)
+      if (r->TabNo == tabNo) return;  // still another window's
+  s_.Shell.TabSet.erase(tabNo);
+  TabSheet& sheet = s_.Shell.Tabs[static_cast<std::size_t>(tabNo - 1)];
+  sheet.Caption.clear();
+  sheet.Visible = false;
+  if (s_.Shell.ActiveTab == tabNo - 1) s_.Shell.ActiveTab = -1;
 }
 
 TMDIChild* TMainForm::ActiveTableWindow() const {

@@ -68,12 +68,22 @@ class TMainForm : public QMainWindow {
   TMDIChild* CreateTableWindow(const std::string& caption);
   // The new-table command.
   void NewTable();
-  // The open command with its dialog.
+  // The open command with its dialog. While OpenBaseMode is 1 it only
+  // chooses the file: CurPath names it, or OpenBaseMode is 0 again when the
+  // dialog was cancelled.
   void OpenTableDialog();
   // Opens the file at `path` as the open command does after its dialog;
-  // false when the file could not be read (the reader has said why).
+  // false when the file could not be read (the reader has said why). A file
+  // that is open already only brings its window to the front.
   bool OpenTable(const std::string& path);
-  // The close command: closes the active table window.
+  // The save command on the active table window: to its file, or through
+  // the save dialog for a table that has none yet.
+  void SaveActiveTable();
+  // Save as: a copy under a name chosen in the save dialog; the window stays
+  // bound to its former file.
+  void SaveActiveTableAs();
+  // The close command: the active table window asks whether to save a
+  // changed table (its close request) and closes unless the user cancelled.
   void CloseActiveTable();
 
   // The active (front) table window, or null.
@@ -129,6 +139,8 @@ class TMainForm : public QMainWindow {
   void LayOut();
   void ApplyLayout(const TaskbarLayout& layout);
   void PrintClick();
+  // Hides the tab sheet of a window that has closed and frees its number.
+  void ReleaseTab(int tabNo);
   void ShowAbout();
   void ForwardToActive(int msg);
 
