@@ -203,18 +203,29 @@ void DeleteRow(Session& s) {
     s.CurCol = s.FirstCol;
     s.CursorX = s.FirstCol->StartPos + 1;
     if (!header) {
+      // The line break leaves the cursor on the line below; the line to
+      // delete is the one it started on.
+      auto moveDown = [&](uzel* c) {
+        s.CurCol = c;
+        s.CursorX = c->StartPos + 1;
+        LineBreak(s);
+        s.CurRow = row;
+      };
       if (HoldsText(row, s.FirstCol->StartPos, level->EndPos)) {
         for (uzel* c = s.FirstCol; c; c = c->Next) {
-          s.CurCol = c;
-          s.CursorX = c->StartPos + 1;
-          LineBreak(s);
-          // The line break leaves the cursor on the line below; the line to
-          // delete is the one it started on.
-          s.CurRow = row;
+          moveDown(c);
           if (c == level) break;
         }
-        s.CurCol = s.FirstCol;
       }
+      // The group's own key cells right of the level column span its further
+      // lines too: their texts on this line are kept the same way.
+      for (uzel* c = level->Next; c && c->Seq != 0; c = c->Next) {
+        uzel* bottom = row;
+        uzel* top = row;
+        CellExtent(s, bottom, top, c);
+        if (bottom != row && HoldsText(row, c->StartPos + 1, c->EndPos - 1)) moveDown(c);
+      }
+      s.CurCol = s.FirstCol;
       const int keptIndex = NodeIndex(row);
       uzel* node = row;
       NodeListOp(s, 'O', s.FirstRow, s.LastRow, node);

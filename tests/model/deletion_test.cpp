@@ -214,11 +214,11 @@ TEST_F(DeletionTest, DeletingALineOfANodeKeepsTheNodesKeyText) {
   EXPECT_EQ(s.CurCol, Col(2));
   EXPECT_EQ(s.CursorX, 9);
 
-  // The first line of A (and of its child group a): A's key moves down.
+  // The first line of A and of its child group a: both keys move down.
   s.CurRow = Row(1);
   DeleteRow(s);
   EXPECT_EQ(Lines(*w), (Strings{"|L1|L2|Name|",
-                                "|A |  |x2  |",
+                                "|A |a |x2  |",
                                 "|  |b |y   |",
                                 "|B |d |w   |"}));
   EXPECT_EQ(Seqs(w->FirstRow), (Ints{0, 0, 0, 0}));
