@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kOpenErrorKind = "Ошибка открытия файла";
 constexpr const char* kNotVelk = "   Ошибка. Это не формат данных VELK   ";
+constexpr std::size_t kLineSpare = 16;
 
 // The lines of the file text in order. A line ends at CR LF, CR or LF; a
 // final line ending does not make an extra empty line.
@@ -206,7 +207,9 @@ class RowBuilder {
     if (length > budget_ - used_) return false;
     used_ += length;
     text.clear();
-    text.reserve(length);
+    // Room for a few widenings: typing into a full cell widens its column in
+    // every line, which would otherwise reallocate every line of the table.
+    text.reserve(length + kLineSpare);
     return true;
   }
 
