@@ -138,8 +138,8 @@ BENCHMARK(BM_TypeIntoCellWithRoom)->Unit(benchmark::kMicrosecond);
 
 // A character typed at the end of a full cell: the column widens by one in
 // every row. With `fresh` each run starts from lines without spare capacity
-// (as built from a file: every line is reallocated, the worst case);
-// otherwise the lines keep the room an earlier widening gave them.
+// (every line is reallocated, the worst case); otherwise the lines have room,
+// as the file reader leaves them and as an earlier widening gave them.
 void TypeIntoFullCell(benchmark::State& state, bool fresh) {
   Table t;
   Session& s = *t.s;
@@ -166,10 +166,10 @@ void TypeIntoFullCell(benchmark::State& state, bool fresh) {
     state.ResumeTiming();
   }
 }
-void BM_TypeIntoFullCell(benchmark::State& state) { TypeIntoFullCell(state, true); }
-void BM_TypeIntoFullCellAgain(benchmark::State& state) { TypeIntoFullCell(state, false); }
+void BM_TypeIntoFullCell(benchmark::State& state) { TypeIntoFullCell(state, false); }
+void BM_TypeIntoFullCellNoSpareRoom(benchmark::State& state) { TypeIntoFullCell(state, true); }
 BENCHMARK(BM_TypeIntoFullCell)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_TypeIntoFullCellAgain)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TypeIntoFullCellNoSpareRoom)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A program write of a ten-character text into a cell of a column whose
 // width other rows need (every seventh sum fills it).
