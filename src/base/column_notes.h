@@ -1,0 +1,41 @@
+// The column notes of a base window: in a fixed column's node `Text`, the
+// values its cells held before their first edit since the last save, as
+// entries "#" + k + "#9" + text + ";" ordered by k, the row's number
+// (NodeIndex + 1, header rows counted). When rows are inserted or deleted
+// above edited rows, the numbers of the entries that follow must move with
+// their rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "model/session.h"
+
+namespace velk {
+
+// One entry of a notes string, as positions into it (0-based).
+struct NoteEntry {
+  std::size_t Begin = 0;   // its "#"
+  std::size_t End = 0;     // one past its ";" (or the end of the notes)
+  std::size_t NumberBegin = 0, NumberEnd = 0;  // the digits between "#" and "#9"
+  bool Numeric = false;    // those characters form an integer
+  int Number = 0;          // k, when Numeric
+};
+
+// Splits a notes string into its entries. An entry ends at the first ";" that
+// is followed by the end of the notes or by the start of a further entry
+// ("#", a number, "#9"), so that a ";" inside a kept text does not split it.
+std::vector<NoteEntry> SplitNotes(const std::string& notes);
+
+// After a row of an opened base was inserted (delta +1, `row` the new row)
+// or before one is deleted (delta -1, `row` the row about to go): the entries
+// of the rows after `row`, in every fixed column that has notes, take the
+// rows' new numbers. Nothing happens when `row` or `col` is missing, when
+// `row` is the last row, when no fixed column has notes or when no row after
+// `row` (up to LastRow) is edited (EditMark 1 or 3). err is 0, or -12 when a
+// column's entry to be renumbered has no integer number: that column is left
+// as it was and the walk stops.
+void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row);
+
+}  // namespace velk
