@@ -19,6 +19,7 @@
 #include "ui/layout.h"
 #include "ui/main_form.h"
 #include "ui/messages.h"
+#include "ui/row_commands.h"
 
 namespace velk::ui {
 
@@ -170,21 +171,43 @@ bool TMDIChild::MakeCurrent() {
   return false;
 }
 
+namespace {
+
+// The row and column commands of the tool buttons, plain code over the session.
+using RowCommand = CommandOutcome (*)(Session&);
+RowCommand RowCommandFor(int msg) {
+  switch (msg) {
+    case kMsgInsertRow: return &InsertRowCommand;
+    case kMsgDeleteRow: return &DeleteRowCommand;
+    case kMsgInsertColumn: return &InsertColumnCommand;
+    case kMsgDeleteColumn: return &DeleteColumnCommand;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
   switch (msg) {
     case kMsgRepaint: return &TMDIChild::RepaintTable;
     case kMsgTabChanged: return &TMDIChild::TabChanged;
     case kMsgCalculate: return &TMDIChild::Calculate;
     case kMsgCloseRequest: return &TMDIChild::CloseRequest;
-    // The row and column commands, the base commands and the formula
-    // display come with the commands that handle them.
+    // The row and column commands are dispatched by RowCommandFor; the base
+    // commands and the formula display come with the commands that handle them.
     default: return nullptr;
   }
 }
 
 void TMDIChild::SendMessage(int msg, int wParam) {
   if (closed_) return;
-  if (const Handler h = HandlerFor(msg)) (this->*h)(wParam);
+  if (const Handler h = HandlerFor(msg)) {
+    (this->*h)(wParam);
+  } else if (const RowCommand command = RowCommandFor(msg); command && MakeCurrent()) {
+    const CommandOutcome done = command(s_);
+    if (done.CaretHome) FldTbl->setCursorPosition(0);
+    if (done.Repaint != 0) RepaintTable(done.Repaint);
+  }
   Mirror();
   main_.Mirror();
 }

@@ -18,6 +18,7 @@
 #include "ui/file_commands.h"
 #include "ui/icons.h"
 #include "ui/messages.h"
+#include "ui/row_commands.h"
 
 namespace velk::ui {
 
@@ -358,14 +359,18 @@ void TMainForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void TMainForm::SendMessage(int msg, int, int lParam) {
+void TMainForm::SendMessage(int msg, int wParam, int lParam) {
   switch (msg) {
     case kMainCycleWindows:
       if (lParam == 77) break;
       if (lParam == 1) MdiArea->activateNextSubWindow();
       else MdiArea->activatePreviousSubWindow();
       break;
-    // The button states follow the base commands that set them.
+    // The button states of a new frame and of a table window; those of a
+    // base window follow the base commands that set them.
+    case kMainButtonStates:
+      SetToolButtonStates(s_, wParam);
+      break;
     default:
       break;
   }
