@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_shell.h"
+
 namespace velk::platform {
 
 enum class MsgIcon { Information, Warning, Confirmation, Error };
@@ -131,6 +133,8 @@ class Platform {
   virtual Clock& Time() = 0;
   virtual FileDialogs& Dialogs() = 0;
   virtual Desktop& Screen() = 0;
+  // The environment, the helper programs and the opener of the desktop.
+  virtual SystemShell& System() = 0;
 };
 
 // Message boxes of a front end with nobody at the screen: every text goes to
@@ -146,12 +150,14 @@ class HeadlessPlatform final : public Platform {
   platform::Clock& Time() override { return clock_; }
   FileDialogs& Dialogs() override { return dialogs_; }
   Desktop& Screen() override { return desktop_; }
+  SystemShell& System() override { return system_; }
 
  private:
   StderrMessageBoxes messages_;
   SystemClock clock_;
   CancelledFileDialogs dialogs_;
   HeadlessDesktop desktop_;
+  PosixSystemShell system_;
 };
 
 }  // namespace velk::platform

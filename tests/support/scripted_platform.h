@@ -13,6 +13,7 @@
 
 #include "platform/canvas.h"
 #include "platform/platform.h"
+#include "support/scripted_system_shell.h"
 
 namespace velk::test {
 
@@ -111,10 +112,13 @@ class ScriptedPlatform final : public platform::Platform {
   platform::Clock& Time() override { return clock; }
   platform::FileDialogs& Dialogs() override { return dialogs; }
   platform::Desktop& Screen() override { return desktop; }
+  platform::SystemShell& System() override { return system; }
   ScriptedMessageBoxes messages;
   FixedClock clock;
   ScriptedFileDialogs dialogs;
   ScriptedDesktop desktop;
+  // An empty environment and no helpers unless the test sets them.
+  ScriptedSystemShell system;
 };
 
 }  // namespace velk::test

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "platform/qt/qt_system_shell.h"
 
 namespace velk::platform {
 
@@ -57,6 +58,7 @@ class QtPlatform final : public Platform {
     return unattended_ ? static_cast<FileDialogs&>(cancelled_) : dialogs_;
   }
   Desktop& Screen() override { return desktop_; }
+  SystemShell& System() override { return system_; }
   bool Unattended() const { return unattended_; }
 
  private:
@@ -67,6 +69,7 @@ class QtPlatform final : public Platform {
   CancelledFileDialogs cancelled_;
   SystemClock clock_;
   QtDesktop desktop_;
+  QtSystemShell system_;
 };
 
 }  // namespace velk::platform
