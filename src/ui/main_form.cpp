@@ -15,6 +15,7 @@
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
+#include "ui/desktop_integration.h"
 #include "ui/file_commands.h"
 #include "ui/icons.h"
 #include "ui/messages.h"
@@ -135,6 +136,7 @@ void TMainForm::BuildMenu() {
   connect(SaveAs1, &QAction::triggered, this, &TMainForm::SaveActiveTableAs);
   connect(FileExit1, &QAction::triggered, this, &QWidget::close);
   connect(HelpAbout1, &QAction::triggered, this, &TMainForm::ShowAbout);
+  connect(Guide, &QAction::triggered, this, [this] { OpenUserGuide(s_.Platform()); });
 }
 
 void TMainForm::BuildToolBar() {
@@ -245,6 +247,8 @@ QSize TMainForm::TableWindowFrame() const {
 }
 
 bool TMainForm::FormCreate() {
+  // The file types and, when they had to be (re)registered, the launcher.
+  RegisterAtStart(s_.Platform());
   // The process-wide number and date formats.
   s_.Formats = NumberFormats{};
   s_.Formats.DecimalSeparator = ',';
