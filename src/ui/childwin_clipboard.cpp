@@ -43,9 +43,22 @@ class FldTblEvents final : public QObject {
   }
 
  private:
+  // The letter key of a clipboard key. With a Cyrillic layout the keys of
+  // X, C and V bring their Cyrillic letters; they are known by their place
+  // on the keyboard (the desktop's key numbers of X, C and V).
+  static int LetterOf(const QKeyEvent* k) {
+    if (k->key() < 0x80) return k->key();
+    switch (k->nativeScanCode()) {
+      case 53: return Qt::Key_X;
+      case 54: return Qt::Key_C;
+      case 55: return Qt::Key_V;
+      default: return k->key();
+    }
+  }
+
   bool Key(QKeyEvent* k) {
     if (k->modifiers() != Qt::ControlModifier) return false;
-    switch (k->key()) {
+    switch (LetterOf(k)) {
       case Qt::Key_X:
         if (w_.Cut1->isEnabled()) w_.Cut1Click();
         return true;

@@ -162,6 +162,19 @@ TEST_F(CellClipboardTest, CopyOnlySwitchesThePopup) {
   EXPECT_EQ(RecordOf(w)->Modified, 0);
 }
 
+TEST_F(CellClipboardTest, ClipboardKeysWorkWithACyrillicLayout) {
+  // The keys of X and V bring the letters Ч and М; the key's place tells.
+  TMDIChild* w = Window("          ", "hello word");
+  Drag(w, 0, 6);
+  QKeyEvent cut(QEvent::KeyPress, 0x427, Qt::ControlModifier, 53, 0, 0);
+  QApplication::sendEvent(w->FldTbl, &cut);
+  EXPECT_EQ(Cell(w), "word");
+  w->FldTbl->setCursorPosition(4);
+  QKeyEvent paste(QEvent::KeyPress, 0x41C, Qt::ControlModifier, 55, 0, 0);
+  QApplication::sendEvent(w->FldTbl, &paste);
+  EXPECT_EQ(Cell(w), "wordhello");
+}
+
 TEST_F(CellClipboardTest, PasteInsertsAtTheCaretAndWidensTheColumn) {
   TMDIChild* w = Window("          ", "ab        ");
   // An empty clipboard pastes nothing.
