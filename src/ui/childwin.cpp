@@ -77,6 +77,9 @@ TMDIChild::TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent)
   for (QAction* a : {Cut1, Copy1, Paste1}) a->setShortcutVisibleInContextMenu(true);
   connect(FldTbl, &QLineEdit::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->exec(FldTbl->mapToGlobal(at)); });
+  // The clipboard's filter goes on after the keys' one, so that it sees the
+  // clipboard keys first.
+  WireKeysAndMouse();
   WireCellClipboard();
 }
 
@@ -246,6 +249,9 @@ void TMDIChild::RepaintTable(int code) {
     const bool any = bars_.X.Needed || bars_.Y.Needed;
     ApplyScrollBar(ScrollBarX, any ? bars_.X : ScrollBarSetup{});
     ApplyScrollBar(ScrollBarY, any ? bars_.Y : ScrollBarSetup{});
+    // The positions the scroll handler compares its next ones with.
+    PrevPosX = ScrollBarX->value();
+    PrevPosY = ScrollBarY->value();
   }
   if (EditBoxVisible(s_)) {
     FldTbl->show();

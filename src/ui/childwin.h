@@ -65,6 +65,23 @@ class TMDIChild : public QWidget {
   FormPosition FormPlace() const;
   void MoveForm(const FormPosition& pos);
 
+  // The keyboard, the mouse and the scroll bars (childwin_input.cpp).
+  // The key handler sees every key of the edit box before the box does;
+  // true when the box must not see it.
+  bool FldTblKeyDown(QKeyEvent* e);
+  // Runs after every change of the edit box's text.
+  void FldTblChange();
+  // The form's mouse-down handler; X, Y in the window's pixels.
+  void KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+  // Pixel point to cell: sets CurRow and CurCol; X becomes CursorX, Y CursorY.
+  void HitTest(int& X, int& Y);
+  // The scroll handler of both bars: `code` is the scroll code, `pos` the
+  // position the bar will take (it may be changed).
+  void ProkrutkaXY(QScrollBar* sender, int code, int& pos);
+  // The scroll bars' positions last set by the window.
+  int PrevPosX = 0;
+  int PrevPosY = 0;
+
   // Shows the caption and the popup menu's state from the session.
   void Mirror();
 
@@ -92,6 +109,7 @@ class TMDIChild : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -110,6 +128,8 @@ class TMDIChild : public QWidget {
   void CloseRequest(int wParam);
   // Connects the popup menu and the edit box's mouse and clipboard keys.
   void WireCellClipboard();
+  // Connects the edit box's keys and text changes and the scroll bars.
+  void WireKeysAndMouse();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);
@@ -121,6 +141,8 @@ class TMDIChild : public QWidget {
   QImage picture_;
   ScrollBars bars_;
   bool closed_ = false;
+  // The edit box's text as of its last change.
+  QString boxText_;
 };
 
 }  // namespace velk::ui

@@ -1,0 +1,236 @@
+// The table window's keyboard, mouse and scroll bars: the edit box's keys
+// and text changes, a click on the grid, and the two scroll bars, turned into
+// the plain computations of ui/keys.h and ui/mouse.h.
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "model/registry.h"
+#include "ui/childwin.h"
+#include "ui/keys.h"
+#include "ui/main_form.h"
+#include "ui/messages.h"
+#include "ui/mouse.h"
+
+namespace velk::ui {
+
+namespace {
+
+// The edit box as the key and change handlers see it.
+class BoxHost final : public EditBoxHost {
+ public:
+  explicit BoxHost(TMDIChild& w) : w_(w) {}
+  int Caret() const override { return w_.FldTbl->cursorPosition(); }
+  void SetCaret(int caret) override { w_.FldTbl->setCursorPosition(caret); }
+  bool HasSelection() const override { return w_.FldTbl->hasSelectedText(); }
+  void Repaint(int code) override { w_.RepaintTable(code); }
+  bool PlaceBox() override {
+    w_.PlaceEditBox();
+    return w_.EditBoxResized != 0;
+  }
+  // The popup menu's cut, while it is enabled (as for Ctrl+X).
+  void Cut() override { w_.Cut1->trigger(); }
+
+ private:
+  TMDIChild& w_;
+};
+
+int VirtualKey(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Backspace: return kVkBack;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kVkReturn;
+    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Home: return kVkHome;
+    case Qt::Key_Left: return kVkLeft;
+    case Qt::Key_Up: return kVkUp;
+    case Qt::Key_Right: return kVkRight;
+    case Qt::Key_Down: return kVkDown;
+    case Qt::Key_Insert: return kVkInsert;
+    case Qt::Key_Delete: return kVkDelete;
+    default: return kVkOther;
+  }
+}
+
+KeyShift ShiftOf(Qt::KeyboardModifiers m) {
+  m &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (m == Qt::ControlModifier) return KeyShift::Ctrl;
+  if (m == Qt::ShiftModifier) return KeyShift::Shift;
+  return KeyShift::Plain;
+}
+
+// The text a key types, empty for keys that type nothing.
+std::string TypedText(const QKeyEvent* e) {
+  const QString t = e->text();
+  if (t.isEmpty()) return {};
+  for (const QChar c : t)
+    if (!c.isPrint()) return {};
+  return t.toStdString();
+}
+
+// The edit box's own editing commands other than typing and deleting one
+// character: they would change its text behind the table's back.
+bool IsBoxOwnEdit(const QKeyEvent* e) {
+  for (const QKeySequence::StandardKey k :
+       {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Paste, QKeySequence::Cut,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine})
+    if (e->matches(k)) return true;
+  return false;
+}
+
+// Scroll codes of the scroll bars' actions; -1 for none.
+int ScrollCodeOf(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
+    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
+    case QAbstractSlider::SliderMove: return kScrollThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return kScrollTop;
+    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
+    default: return -1;
+  }
+}
+
+// One scroll code for a bar; the bar takes the position the handler gave it.
+void DeliverScrollCode(TMDIChild& w, QScrollBar* bar, int code) {
+  int pos = bar->sliderPosition();
+  w.ProkrutkaXY(bar, code, pos);
+  if (pos != bar->sliderPosition()) bar->setSliderPosition(pos);
+}
+
+// Routes the edit box's keys to the key handler and the scroll bars' mouse
+// releases and wheel turns to the scroll handler.
+class InputEvents final : public QObject {
+ public:
+  explicit InputEvents(TMDIChild& w) : QObject(&w), w_(w) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == w_.FldTbl && e->type() == QEvent::KeyPress) return w_.FldTblKeyDown(static_cast<QKeyEvent*>(e));
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (!bar || (bar != w_.ScrollBarX && bar != w_.ScrollBarY)) return false;
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      // The thumb let go at a position, then the end of scrolling; the bar
+      // then takes the release as usual.
+      if (bar->isSliderDown()) DeliverScrollCode(w_, bar, kScrollThumbAt);
+      DeliverScrollCode(w_, bar, kScrollEnd);
+      return false;
+    }
+    if (e->type() == QEvent::Wheel) {
+      const QPoint d = static_cast<QWheelEvent*>(e)->angleDelta();
+      const int delta = d.y() != 0 ? d.y() : d.x();
+      if (delta != 0) {
+        DeliverScrollCode(w_, bar, delta > 0 ? kScrollLineUp : kScrollLineDown);
+        DeliverScrollCode(w_, bar, kScrollEnd);
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TMDIChild& w_;
+};
+
+}  // namespace
+
+void TMDIChild::WireKeysAndMouse() {
+  auto* events = new InputEvents(*this);
+  FldTbl->installEventFilter(events);
+  connect(FldTbl, &QLineEdit::textChanged, this, &TMDIChild::FldTblChange);
+  for (QScrollBar* bar : {ScrollBarX, ScrollBarY}) {
+    bar->installEventFilter(events);
+    bar->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+      const int code = ScrollCodeOf(action);
+      if (code >= 0) DeliverScrollCode(*this, bar, code);
+    });
+  }
+}
+
+bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
+  if (closed_) return false;
+  // Keys reach the table only in the front window, and not in a window of
+  // kind 50; otherwise the edit box has them as they are.
+  if (main_.ActiveTableWindow() != this || !s_.FirstWin || s_.FirstWin->TabNo == 0) return false;
+  if (!MakeCurrent() || !s_.CurWin->FirstRow || s_.CurWin->Kind == 50) return false;
+  LoadContext(s_);
+
+  int key = VirtualKey(e);
+  if (key == kVkOther && IsBoxOwnEdit(e)) return true;
+  if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return true;  // the box keeps the focus
+  const int original = key;
+  const std::string typed = TypedText(e);
+  BoxHost host(*this);
+  TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
+  switch (key) {
+    case kVkDone: return true;
+    case kVkHome:
+      if (original == kVkHome) return false;
+      FldTbl->setCursorPosition(0);
+      return true;
+    case kVkBack:
+      // Exactly one character goes, whatever the shift keys or a selection.
+      FldTbl->deselect();
+      FldTbl->backspace();
+      return true;
+    case kVkDelete:
+      FldTbl->deselect();
+      FldTbl->del();
+      return true;
+    default:
+      // A typed character goes in at the caret; a selection stays in the cell.
+      if (!typed.empty()) FldTbl->deselect();
+      return false;
+  }
+}
+
+void TMDIChild::FldTblChange() {
+  const QString before = boxText_;
+  boxText_ = FldTbl->text();
+  if (closed_ || s_.LastKey == kLastKeyProgram || s_.LastKey == kLastKeyIgnored) return;
+  if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  BoxHost host(*this);
+  TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
+}
+
+void TMDIChild::mousePressEvent(QMouseEvent* e) {
+  const QPoint at = e->position().toPoint();
+  KoordMous(e->button(), e->modifiers(), at.x(), at.y());
+}
+
+void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y) {
+  if (closed_ || button != Qt::LeftButton) return;
+  if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  if (!ClickCell(s_, X, Y)) return;
+  main_.SendMessage(kMainButtonStates, 2, 0);
+  FldTbl->setCursorPosition(0);
+  RepaintTable(kRepaintAfterDelete);
+}
+
+void TMDIChild::HitTest(int& X, int& Y) { ui::HitTest(s_, X, Y); }
+
+void TMDIChild::ProkrutkaXY(QScrollBar* sender, int code, int& pos) {
+  if (closed_ || !MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  const bool vertical = sender == ScrollBarY;
+  ScrollBarView view;
+  view.Vertical = vertical;
+  view.Enabled = sender->isEnabled();
+  view.Min = sender->minimum();
+  view.Max = sender->maximum();
+  view.PageSize = vertical ? bars_.Y.PageSize : bars_.X.PageSize;
+  // Each step is stored at once, so that the next one starts from it; the
+  // picture follows at the end of scrolling.
+  switch (ScrollByBar(s_, view, code, pos, vertical ? PrevPosY : PrevPosX)) {
+    case ScrollResult::Scrolled: StoreContext(s_); break;
+    case ScrollResult::Ended: RepaintTable(kRepaintAfterOpen); break;
+    case ScrollResult::Ignored: break;
+  }
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,355 @@
+// The table window's keyboard on the real widgets: typing into the edit box
+// and what reaches the table, characters our files cannot hold, Enter and
+// Backspace in row groups, the arrow keys with and without Ctrl and the
+// scrolling they do, Shift+Insert and the width-limit message.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "input_fixture.h"
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "ui/keys.h"
+
+namespace velk::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class KeysTest : public InputTest {};
+
+TEST_F(KeysTest, TypingWidensTheColumnInEveryLine) {
+  s.Shell.FileNew1.Enabled = true;
+  form->NewTable();
+  w = form->ActiveTableWindow();
+  rec = s.CurWin;
+  ASSERT_EQ(rec->Modified, 0);
+  const int narrow = w->FldTbl->width();
+  Type("abc");
+  EXPECT_EQ(Lines(*rec), (Strings{"| |   |", "| |abc|"}));
+  EXPECT_EQ(Borders(*rec), (std::vector<int>{1, 3, 7}));
+  EXPECT_EQ(BoxText(), "abc");
+  EXPECT_EQ(Caret(), 3);
+  EXPECT_EQ(rec->Modified, 1);
+  // The box and the picture follow the wider column.
+  EXPECT_EQ(w->FldTbl->width(), narrow + 2 * CW());
+  EXPECT_EQ(rec->GridW, 7 * CW() - CW() / 2);
+  EXPECT_TRUE(p.messages.shown.empty());
+  EXPECT_EQ(p.desktop.beeps, 0);
+}
+
+TEST_F(KeysTest, TypedCharactersGoInAtTheCaret) {
+  Open({1, 3, 10}, {{1, 0, 3, 1, "|h|head  |"}, {0, 0, 1, 3, "|x|ac    |"}});
+  Put(1, 1, 1);
+  Type("b");
+  EXPECT_EQ(Lines(*rec)[1], "|x|abc   |");
+  EXPECT_EQ(Caret(), 2);
+  // Backspace and Delete take out the character before and after the caret;
+  // the column narrows while no line needs its last position.
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Lines(*rec), (Strings{"|h|head |", "|x|ac   |"}));
+  EXPECT_EQ(Caret(), 1);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Lines(*rec), (Strings{"|h|head|", "|x|a   |"}));
+  EXPECT_EQ(BoxText(), "a   ");
+  EXPECT_EQ(Caret(), 1);
+  // Typed into the full header cell: the column grows again.
+  Put(0, 1, 4);
+  Type("s");
+  EXPECT_EQ(Lines(*rec), (Strings{"|h|heads|", "|x|a    |"}));
+  EXPECT_EQ(BoxText(), "heads");
+}
+
+TEST_F(KeysTest, CharactersOurFilesCannotHoldAreRefusedWithABeep) {
+  struct Case {
+    const char* what;
+    int row;
+    const char* cell;  // the cell's text before
+    int caret;
+    const char* typed;
+  } cases[] = {
+      {"a character outside code page 1251", 1, "ab", 2, "中"},
+      {"the letter code page 1251 keeps at the border byte", 1, "ab", 2, "і"},
+      {"the cell-end marker typed after #", 1, "#", 1, "0"},
+      {"the header marker typed after #", 1, "#", 1, "{"},
+      {"# typed before 0", 1, "0", 0, "#"},
+      {"{ in a header row", 0, "h", 1, "{"},
+      {"} in a header row", 0, "h", 1, "}"},
+  };
+  for (const Case& c : cases) {
+    std::string head = "|h|      |", body = "|x|      |";
+    std::string& line = c.row == 0 ? head : body;
+    line.replace(3, std::string(c.cell).size(), c.cell);
+    Open({1, 3, 10}, {{1, 0, 3, 1, head}, {0, 0, 1, 3, body}});
+    Put(c.row, 1, c.caret);
+    const Strings before = Lines(*rec);
+    const std::string boxBefore = BoxText();
+    const int beeps = p.desktop.beeps;
+    Type(c.typed);
+    EXPECT_EQ(Lines(*rec), before) << c.what;
+    EXPECT_EQ(p.desktop.beeps, beeps + 1) << c.what;
+    EXPECT_EQ(BoxText(), boxBefore) << c.what;
+    EXPECT_EQ(Caret(), c.caret) << c.what;
+    EXPECT_EQ(rec->Modified, 0) << c.what;
+  }
+  EXPECT_TRUE(p.messages.shown.empty());
+}
+
+TEST_F(KeysTest, NeighboursOfTheRefusedCharactersAreTaken) {
+  struct Case {
+    const char* what;
+    int row;
+    const char* cell;
+    int caret;
+    const char* typed;
+    const char* line;  // the row's line after
+  } cases[] = {
+      {"a Cyrillic letter", 1, "ab", 2, "ж", "|x|abж   |"},
+      {"the letter next to the border byte's", 1, "ab", 2, "І", "|x|abІ   |"},
+      {"0 not right after #", 1, "# ", 2, "0", "|x|# 0   |"},
+      {"{ in a body row", 1, "ab", 2, "{", "|x|ab{   |"},
+      {"# in a header row", 0, "h", 1, "#", "|h|h#    |"},
+  };
+  for (const Case& c : cases) {
+    std::string head = "|h|      |", body = "|x|      |";
+    std::string& line = c.row == 0 ? head : body;
+    line.replace(3, std::string(c.cell).size(), c.cell);
+    Open({1, 3, 10}, {{1, 0, 3, 1, head}, {0, 0, 1, 3, body}});
+    Put(c.row, 1, c.caret);
+    const int beeps = p.desktop.beeps;
+    Type(c.typed);
+    EXPECT_EQ(p.desktop.beeps, beeps) << c.what;
+    EXPECT_EQ(Cp1251ToUtf8(Lines(*rec)[static_cast<std::size_t>(c.row)]), c.line) << c.what;
+  }
+}
+
+// A header line, a group of three lines and a single-line group.
+const std::vector<RowSpec> kGroups = {
+    {1, 0, 3, 1, "|h|       |"},  //
+    {0, 1, 1, 3, "|A|one two|"},  //
+    {0, 2, 1, 4, "| |       |"},  //
+    {0, 3, 1, 5, "| |three  |"},  //
+    {0, 0, 1, 7, "|B|four   |"},
+};
+
+TEST_F(KeysTest, EnterAndBackspaceInRowGroups) {
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    int row, caret;
+    Strings lines;  // the body lines after the key
+    int curRow, curCaret;
+    bool modified;
+  } cases[] = {
+      {"Enter in the middle of a line moves the rest and the lines below down", Qt::Key_Return, 1, 3,
+       {"|A|one    |", "| | two   |", "| |       |", "| |three  |", "|B|four   |"}, 2, 0, true},
+      {"Enter at the start of a line leaves the cursor on the emptied line", Qt::Key_Return, 4, 0,
+       {"|A|one two|", "| |       |", "| |three  |", "|B|       |", "| |four   |"}, 4, 0, true},
+      {"Enter at the end of a group's last line opens an empty line", Qt::Key_Return, 3, 5,
+       {"|A|one two|", "| |       |", "| |three  |", "| |       |", "|B|four   |"}, 4, 0, true},
+      {"Backspace on the empty middle line closes the group up", Qt::Key_Backspace, 2, 0,
+       {"|A|one two|", "| |three  |", "| |       |", "|B|four   |"}, 2, 0, true},
+      {"Delete on the empty middle line closes the group up", Qt::Key_Delete, 2, 0,
+       {"|A|one two|", "| |three  |", "| |       |", "|B|four   |"}, 2, 0, true},
+      {"Backspace at the start of a group's last line does nothing", Qt::Key_Backspace, 3, 0,
+       {"|A|one two|", "| |       |", "| |three  |", "|B|four   |"}, 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 11}, kGroups);
+    Put(c.row, 1, c.caret);
+    Key(c.key);
+    Strings body = Lines(*rec);
+    body.erase(body.begin());
+    EXPECT_EQ(body, c.lines) << c.what;
+    EXPECT_EQ(RowIndex(), c.curRow) << c.what;
+    EXPECT_EQ(ColIndex(), 1) << c.what;
+    EXPECT_EQ(Caret(), c.curCaret) << c.what;
+    EXPECT_EQ(BoxText(), Cp1251ToUtf8(Lines(*rec)[static_cast<std::size_t>(c.curRow)].substr(3, 7))) << c.what;
+    // A changed table counts as changed, so that closing it asks first.
+    EXPECT_EQ(rec->Modified, c.modified ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(KeysTest, EnterInAHeaderThatLeavesTooFewBodyLinesDoesNothing) {
+  const int viewRows = OpenFile(ExamplePath("sample.orv")) ? s.CurWin->ViewRows : 0;
+  for (int headerLines : {viewRows - 2, viewRows - 3}) {
+    std::vector<RowSpec> rows;
+    for (int i = 1; i <= headerLines; ++i) rows.push_back({i, 0, 3, i, "|h|ab |"});
+    rows.push_back({0, 0, 1, headerLines + 2, "|x|   |"});
+    Open({1, 3, 7}, rows);
+    Put(headerLines - 1, 1, 1);
+    const std::size_t before = Lines(*rec).size();
+    Key(Qt::Key_Return);
+    // One header line fewer than the limit still takes a new line.
+    EXPECT_EQ(Lines(*rec).size(), headerLines == viewRows - 2 ? before : before + 1) << headerLines;
+  }
+}
+
+class MovesTest : public KeysTest {
+ protected:
+  // A header line, ViewRows + 10 body rows, a fixed column 1..3 and three
+  // scrollable columns: 3..13, one that runs 20 characters past the view's
+  // right edge, and one of ten more.
+  void OpenWide() {
+    const int viewCols = OpenFile(ExamplePath("sample.orv")) ? s.CurWin->ViewCols : 0;
+    const int viewRows = s.CurWin->ViewRows;
+    const std::vector<int> borders{1, 3, 13, viewCols + 20, viewCols + 30};
+    auto line = [&](char first) {
+      std::string t(static_cast<std::size_t>(borders.back()), ' ');
+      for (int b : borders) t[static_cast<std::size_t>(b - 1)] = '|';
+      t[1] = first;
+      return t;
+    };
+    std::vector<RowSpec> rows{{1, 0, 3, 1, line('h')}};
+    for (int i = 0; i < viewRows + 10; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, line(static_cast<char>('a' + i % 26))});
+    Open(borders, rows);
+    V = rec->ViewCols;
+    R = rec->ViewRows;
+    N = R + 10;
+  }
+  int V = 0, R = 0, N = 0;
+};
+
+TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
+  OpenWide();
+  const int page = R - 2;  // the view less the header line and one
+  const int pageDown = std::min(page, N - (R - 1));
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row, col, caret, scrollX, scrollY;  // before
+    int toRow, toCol, toCaret, toScrollX, toScrollY;
+  } cases[] = {
+      {"Up on the first row only puts the caret at the start", Qt::Key_Up, Qt::NoModifier, 0, 1, 3, 0, 0,
+       0, 1, 0, 0, 0},
+      {"Down on the last row only puts the caret at the start", Qt::Key_Down, Qt::NoModifier, N, 1, 3, 0, N + 1 - R,
+       N, 1, 0, 0, N + 1 - R},
+      {"Down from the header goes to the first body row shown", Qt::Key_Down, Qt::NoModifier, 0, 1, 0, 0, 3,
+       4, 1, 0, 0, 3},
+      {"Down on the bottom line scrolls by one", Qt::Key_Down, Qt::NoModifier, R - 1, 1, 0, 0, 0,
+       R, 1, 0, 0, 1},
+      {"Up on the top body row scrolls back by one", Qt::Key_Up, Qt::NoModifier, 3, 1, 0, 0, 2,
+       2, 1, 0, 0, 1},
+      {"Up on the top body row of an unscrolled table goes to the header", Qt::Key_Up, Qt::NoModifier, 1, 1, 0, 0, 0,
+       0, 1, 0, 0, 0},
+      {"Ctrl+Down on the bottom line pages down", Qt::Key_Down, Qt::ControlModifier, R - 1, 1, 0, 0, 0,
+       R - 1 + pageDown, 1, 0, 0, pageDown},
+      {"Ctrl+Down above the bottom line goes to the bottom line", Qt::Key_Down, Qt::ControlModifier, 2, 1, 0, 0, 0,
+       R - 1, 1, 0, 0, 0},
+      {"Ctrl+Up on the top body row pages up", Qt::Key_Up, Qt::ControlModifier, 6, 1, 0, 0, 5,
+       1, 1, 0, 0, 0},
+      {"Ctrl+Up below the top body row goes to it", Qt::Key_Up, Qt::ControlModifier, 5, 1, 0, 0, 2,
+       3, 1, 0, 0, 2},
+      {"Ctrl+Right into a column that ends out of view scrolls its end to the edge", Qt::Key_Right,
+       Qt::ControlModifier, 2, 2, 3, 0, 0, 2, 3, 0, 30, 0},
+      {"Ctrl+Right into a column wider than the view shows its start", Qt::Key_Right, Qt::ControlModifier, 2, 1, 0,
+       0, 0, 2, 2, 0, 10, 0},
+      {"Ctrl+Left into a column under the fixed part scrolls it back", Qt::Key_Left, Qt::ControlModifier, 2, 3, 0,
+       30, 0, 2, 2, 0, 10, 0},
+      {"Ctrl+Left back to the first scrollable column", Qt::Key_Left, Qt::ControlModifier, 2, 2, 2, 15, 0,
+       2, 1, 0, 0, 0},
+      {"Ctrl+Left on the first column only moves the caret", Qt::Key_Left, Qt::ControlModifier, 2, 0, 1, 0, 0,
+       2, 0, 0, 0, 0},
+      {"Right near the right edge scrolls by one", Qt::Key_Right, Qt::NoModifier, 2, 2, V - 17, 0, 0,
+       2, 2, V - 16, 1, 0},
+      {"Right inside the view does not scroll", Qt::Key_Right, Qt::NoModifier, 2, 2, 3, 0, 0,
+       2, 2, 4, 0, 0},
+      {"Left at the left edge of the scrollable part scrolls back by one", Qt::Key_Left, Qt::NoModifier, 2, 1, 0,
+       5, 0, 2, 1, 0, 4, 0},
+      {"Left inside the cell does not scroll", Qt::Key_Left, Qt::NoModifier, 2, 1, 2, 5, 0,
+       2, 1, 1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    Put(c.row, c.col, c.caret, c.scrollX, c.scrollY);
+    ASSERT_EQ(Caret(), c.caret) << c.what;
+    Key(c.key, c.mods);
+    EXPECT_EQ(RowIndex(), c.toRow) << c.what;
+    EXPECT_EQ(ColIndex(), c.toCol) << c.what;
+    EXPECT_EQ(Caret(), c.toCaret) << c.what;
+    EXPECT_EQ(rec->ScrollX, c.toScrollX) << c.what;
+    EXPECT_EQ(rec->ScrollY, c.toScrollY) << c.what;
+    // The edit box lies over the cell the cursor went to, in view.
+    EXPECT_FALSE(w->FldTbl->isHidden()) << c.what;
+    const int line = c.toRow == 0 ? 0 : c.toRow - c.toScrollY;
+    EXPECT_EQ(w->FldTbl->y(), line * LH()) << c.what;
+  }
+  EXPECT_EQ(Lines(*rec).size(), static_cast<std::size_t>(N + 1));
+  EXPECT_EQ(rec->Modified, 0);
+}
+
+TEST_F(KeysTest, ShiftInsertLeavesTheTableAndTheBox) {
+  Open({1, 3, 10}, {{1, 0, 3, 1, "|h|head  |"}, {0, 0, 1, 3, "|x|ab    |"}});
+  Put(1, 1, 2);
+  QGuiApplication::clipboard()->setText(QStringLiteral("zzz"));
+  const Strings before = Lines(*rec);
+  Key(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Lines(*rec), before);
+  EXPECT_EQ(BoxText(), "ab    ");
+  EXPECT_EQ(rec->Modified, 0);
+  // The box's own undo does not reach the table, and Ctrl+Backspace takes
+  // one character, as Backspace does (the column narrows).
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(Lines(*rec), (Strings{"|h|head |", "|x|a    |"}));
+  EXPECT_EQ(BoxText(), "a    ");
+}
+
+TEST_F(KeysTest, AFullFixedCellInAViewThatCannotWidenShowsTheWidthMessage) {
+  struct Case {
+    const char* what;
+    const char* fixed;  // the fixed cell of the body row, 6 wide
+    int viewCols;
+    bool message;
+    const char* line;  // the body row after typing "z" at the end
+  } cases[] = {
+      {"a full cell with the fixed part near the view's width", "abcdef", 10, true, "|abcdef|xy |"},
+      {"room left in the cell", "abcde ", 10, false, "|abcdez|xy |"},
+      {"a view wide enough for the fixed part to grow", "abcdef", 14, false, "|abcdefz|xy |"},
+  };
+  for (const Case& c : cases) {
+    p.messages.shown.clear();
+    Open({1, 8, 12}, {{1, 0, 8, 1, "|head  |   |"}, {0, 0, 1, 3, std::string("|") + c.fixed + "|xy |"}});
+    rec->ViewCols = c.viewCols;
+    Put(1, 0, static_cast<int>(GetCellText(Row(1), Col(0)).size()));
+    Type("z");
+    EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
+    EXPECT_EQ(Lines(*rec).size(), 2u) << c.what;
+    if (c.message) {
+      ASSERT_EQ(p.messages.Texts(), Strings{ui::kWidthLimitMessage}) << c.what;
+      EXPECT_EQ(BoxText(), c.fixed) << c.what;
+    } else {
+      EXPECT_TRUE(p.messages.shown.empty()) << c.what;
+    }
+  }
+}
+
+TEST(AddRowNoteTest, KeepsTheFirstValueOfEachRowInRowOrder) {
+  struct Case {
+    const char* what;
+    std::string notes;  // before; the current row is number 3, its cell "old"
+    std::string after;
+  } cases[] = {
+      {"the column's first note", "", "#3#9old;"},
+      {"before a later row", "#5#9e;", "#3#9old;#5#9e;"},
+      {"between two rows", "#1#9a;#7#9g;", "#1#9a;#3#9old;#7#9g;"},
+      {"after every earlier row", "#1#9a;#2#9b;", "#1#9a;#2#9b;#3#9old;"},
+      {"a row noted already keeps its first value", "#3#9first;", "#3#9first;"},
+      {"a kept text with ; in it is one entry", "#2#9a;b;#4#9d;", "#2#9a;b;#3#9old;#4#9d;"},
+  };
+  for (const Case& c : cases) {
+    ScriptedPlatform p;
+    Session s(p);
+    ResetRegistry(s);
+    BuildTable(s, {1, 5, 9}, {{1, 0, 5, 1, "|KEY|   |"}, {0, 0, 1, 3, "|a  |   |"}, {0, 0, 1, 5, "|old|   |"}});
+    s.CurRow = s.LastRow;
+    s.CurCol = s.FirstCol;
+    s.CurCol->Text = c.notes;
+    ui::AddRowNote(s);
+    EXPECT_EQ(s.FirstCol->Text, c.after) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace velk::test
