@@ -312,25 +312,26 @@ TEST_F(DesktopHome, TheUserDirsLookupAndItsTwoErrors) {
   const std::string key = home + "/.config/user-dirs.dirs";
   struct Case {
     bool tool;
-    ScriptedSystemShell::Answer answer;
+    int status;
+    const char* out;
     std::string folder;  // empty: the error below
     std::string error;
   } cases[] = {
-      {true, {0, "/home/u/Рабочий стол\n"}, "/home/u/Рабочий стол", ""},
-      {true, {0, "/data/desk"}, "/data/desk", ""},
-      {false, {}, home + "/Desktop", ""},
-      {true, {1, ""}, "", "Folder key \"" + key + "\" not found"},
-      {true, {0, "\n"}, "", "\"Desktop\" item not found in registry"},
-      {true, {0, "relative/desk\n"}, "", "\"Desktop\" item not found in registry"},
+      {true, 0, "/home/u/Рабочий стол\n", "/home/u/Рабочий стол", ""},
+      {true, 0, "/data/desk", "/data/desk", ""},
+      {false, 0, "", home + "/Desktop", ""},
+      {true, 1, "", "", "Folder key \"" + key + "\" not found"},
+      {true, 0, "\n", "", "\"Desktop\" item not found in registry"},
+      {true, 0, "relative/desk\n", "", "\"Desktop\" item not found in registry"},
   };
   for (const Case& c : cases) {
     if (c.tool) sys.tools["xdg-user-dir"] = "/usr/bin/xdg-user-dir";
     else sys.tools.erase("xdg-user-dir");
-    sys.answers["xdg-user-dir"] = c.answer;
+    sys.answers["xdg-user-dir"] = ScriptedSystemShell::Answer{c.status, c.out};
     if (c.folder.empty()) {
       try {
         ui::GetShellFolder(sys, "Desktop");
-        ADD_FAILURE() << "no error for " << c.answer.out;
+        ADD_FAILURE() << "no error for " << c.out;
       } catch (const DesktopError& e) {
         EXPECT_EQ(e.what(), c.error);
       }
