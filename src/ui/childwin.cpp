@@ -83,6 +83,16 @@ TMDIChild::TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent)
   WireCellClipboard();
 }
 
+// The edit box and the scroll bars go first, while the window is still
+// whole: the events they send as they are destroyed pass the window's event
+// filters, which must no longer take them for the window's own.
+TMDIChild::~TMDIChild() {
+  QWidget* parts[] = {FldTbl, ScrollBarX, ScrollBarY};
+  FldTbl = nullptr;
+  ScrollBarX = ScrollBarY = nullptr;
+  for (QWidget* w : parts) delete w;
+}
+
 void TMDIChild::FormCreate() {
   TableWindowState& ws = s_.Shell.Windows[handle_];
   // Cut and copy while the cell clipboard is empty, paste once it holds text.

@@ -30,6 +30,7 @@ class TMDIChild : public QWidget {
 
  public:
   TMDIChild(Session& s, TMainForm& main, int handle, QWidget* parent = nullptr);
+  ~TMDIChild() override;
 
   int Handle() const { return handle_; }
 
