@@ -223,7 +223,6 @@ void TMDIChild::ProkrutkaXY(QScrollBar* sender, int code, int& pos) {
   view.Enabled = sender->isEnabled();
   view.Min = sender->minimum();
   view.Max = sender->maximum();
-  view.PageSize = vertical ? bars_.Y.PageSize : bars_.X.PageSize;
   // Each step is stored at once, so that the next one starts from it; the
   // picture follows at the end of scrolling.
   switch (ScrollByBar(s_, view, code, pos, vertical ? PrevPosY : PrevPosX)) {

@@ -17,6 +17,7 @@ bool Ready(const Session& s) {
 ScrollResult ScrollVertically(Session& s, const ScrollBarView& bar, int code, int& pos) {
   const okno2& w = *s.CurWin;
   const int last = NodeIndex(s.LastRow);
+  const int page = PageRows(s);
   switch (code) {
     case kScrollLineUp:
       if (s.ScrollY > 0) {
@@ -34,15 +35,15 @@ ScrollResult ScrollVertically(Session& s, const ScrollBarView& bar, int code, in
       break;
     case kScrollPageUp:
       if (s.ScrollY > 0) {
-        s.ScrollY = std::max(0, s.ScrollY - bar.PageSize);
+        s.ScrollY = std::max(0, s.ScrollY - page);
         pos = s.ScrollY;
       }
       break;
     case kScrollPageDown: {
       // A page further, but never beyond the last row on the last line.
       const int m = last - w.ViewRows + 1;
-      if (s.ScrollY + bar.PageSize < m) {
-        s.ScrollY += bar.PageSize;
+      if (s.ScrollY + page < m) {
+        s.ScrollY += page;
         pos = s.ScrollY;
       } else {
         s.ScrollY = std::max(0, m);
@@ -138,6 +139,13 @@ ScrollResult ScrollHorizontally(Session& s, const ScrollBarView& bar, int code, 
 }
 
 }  // namespace
+
+int PageRows(const Session& s) {
+  // The bar's own page size is taken from the first row shown, which moves
+  // down as the table scrolls; a page is the same at every scroll.
+  const int header = s.LastHeadRow ? NodeIndex(s.LastHeadRow) + 1 : 0;
+  return std::max(1, s.CurWin->ViewRows - header - 1);
+}
 
 void HitTest(Session& s, int& x, int& y) {
   if (!Ready(s)) return;

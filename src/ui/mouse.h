@@ -35,8 +35,11 @@ struct ScrollBarView {
   bool Vertical = false;
   bool Enabled = false;
   int Min = 0, Max = 0;
-  int PageSize = 0;
 };
+
+// The rows a page of the vertical bar moves: the body's lines in the view
+// less one, whatever the scroll.
+int PageRows(const Session& s);
 
 enum class ScrollResult {
   Ignored,   // nothing changed

@@ -32,6 +32,30 @@ class InputTest : public StartedShell {
     return w;
   }
 
+  // A header line, ViewRows + `extra` body rows, a fixed column 1..3 and three
+  // scrollable columns: 3..13, one that runs 20 characters past the view's
+  // right edge, and one of ten more. V, R and N are the view's columns and
+  // rows and the index of the last row.
+  void OpenWide(int extra = 10) {
+    OpenFile(ExamplePath("sample.orv"));
+    const int viewCols = s.CurWin->ViewCols;
+    const int viewRows = s.CurWin->ViewRows;
+    const std::vector<int> borders{1, 3, 13, viewCols + 20, viewCols + 30};
+    auto line = [&](char first) {
+      std::string t(static_cast<std::size_t>(borders.back()), ' ');
+      for (int b : borders) t[static_cast<std::size_t>(b - 1)] = '|';
+      t[1] = first;
+      return t;
+    };
+    std::vector<RowSpec> rows{{1, 0, 3, 1, line('h')}};
+    for (int i = 0; i < viewRows + extra; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, line(static_cast<char>('a' + i % 26))});
+    Open(borders, rows);
+    V = rec->ViewCols;
+    R = rec->ViewRows;
+    N = R + extra;
+  }
+  int V = 0, R = 0, N = 0;
+
   uzel* Row(int index) const {
     uzel* r = rec->FirstRow;
     for (int i = 0; i < index && r; ++i) r = r->Next;

@@ -186,30 +186,7 @@ TEST_F(KeysTest, EnterInAHeaderThatLeavesTooFewBodyLinesDoesNothing) {
   }
 }
 
-class MovesTest : public KeysTest {
- protected:
-  // A header line, ViewRows + 10 body rows, a fixed column 1..3 and three
-  // scrollable columns: 3..13, one that runs 20 characters past the view's
-  // right edge, and one of ten more.
-  void OpenWide() {
-    const int viewCols = OpenFile(ExamplePath("sample.orv")) ? s.CurWin->ViewCols : 0;
-    const int viewRows = s.CurWin->ViewRows;
-    const std::vector<int> borders{1, 3, 13, viewCols + 20, viewCols + 30};
-    auto line = [&](char first) {
-      std::string t(static_cast<std::size_t>(borders.back()), ' ');
-      for (int b : borders) t[static_cast<std::size_t>(b - 1)] = '|';
-      t[1] = first;
-      return t;
-    };
-    std::vector<RowSpec> rows{{1, 0, 3, 1, line('h')}};
-    for (int i = 0; i < viewRows + 10; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, line(static_cast<char>('a' + i % 26))});
-    Open(borders, rows);
-    V = rec->ViewCols;
-    R = rec->ViewRows;
-    N = R + 10;
-  }
-  int V = 0, R = 0, N = 0;
-};
+class MovesTest : public KeysTest {};
 
 TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
   OpenWide();
