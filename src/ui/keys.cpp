@@ -53,6 +53,17 @@ void MarkModified(Session& s) {
   if (s.CurWin) s.CurWin->Modified = 1;
 }
 
+// The absolute position of the edit box's first character.
+int BoxStart(const Session& s) {
+  const int b = ColOffset(s);
+  const int edge = FixedEdge(s);
+  int start;
+  if (s.CurCol == s.FirstScrollCol) start = edge + 1;
+  else start = CellTextStart(s) - b;
+  if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
+  return start + b;
+}
+
 // ---- the keys ----
 
 // Backspace, or Delete without a selection, on an empty cell of a row group
@@ -84,8 +95,17 @@ void BreakLine(Session& s, EditBoxHost& box) {
   s.LastKey = kVkReturn;
   // A new header line must leave at least four lines for the body.
   if (IsHeader(s.CurRow) && HeadIndex(s) + 4 > s.CurWin->ViewRows) return;
-  CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, box.Caret());
+  const int caret = box.Caret();
+  CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, caret);
   CorrectHeaderColumn(s);
+  // A caret after the last character of a full cell: the cursor stands on
+  // the cell's border, so that nothing of the cell's text goes down (the
+  // caret mode steps back from the border onto the last character).
+  {
+    const int b = ColOffset(s);
+    const int pos = BoxStart(s) - b + caret;
+    if (caret > 0 && s.CurRow->At(pos + b) == kBorder && s.CurRow->At(pos + b - 1) != kBorder) s.CursorX = pos;
+  }
   // A first scrollable column partly hidden under the fixed part is scrolled
   // into view, so that the split takes place where the caret is shown.
   const int edge = FixedEdge(s);
@@ -326,17 +346,6 @@ int CountMarkers(std::string_view t) {
   for (std::size_t i = 0; i + 1 < t.size(); ++i)
     if (t[i] == '#' && (t[i + 1] == '0' || t[i + 1] == '{')) ++n;
   return n;
-}
-
-// The absolute position of the edit box's first character.
-int BoxStart(const Session& s) {
-  const int b = ColOffset(s);
-  const int edge = FixedEdge(s);
-  int start;
-  if (s.CurCol == s.FirstScrollCol) start = edge + 1;
-  else start = CellTextStart(s) - b;
-  if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
-  return start + b;
 }
 
 // The change the edit box made, when it is the one the key stands for: a

@@ -144,6 +144,8 @@ TEST_F(KeysTest, EnterAndBackspaceInRowGroups) {
   } cases[] = {
       {"Enter in the middle of a line moves the rest and the lines below down", Qt::Key_Return, 1, 3,
        {"|A|one    |", "| | two   |", "| |       |", "| |three  |", "|B|four   |"}, 2, 0, true},
+      {"Enter after the last character of a full cell moves none of it", Qt::Key_Return, 1, 7,
+       {"|A|one two|", "| |       |", "| |       |", "| |three  |", "|B|four   |"}, 2, 0, true},
       {"Enter at the start of a line leaves the cursor on the emptied line", Qt::Key_Return, 4, 0,
        {"|A|one two|", "| |       |", "| |three  |", "|B|       |", "| |four   |"}, 4, 0, true},
       {"Enter at the end of a group's last line opens an empty line", Qt::Key_Return, 3, 5,
