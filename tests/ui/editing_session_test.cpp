@@ -1,13 +1,11 @@
-// A user's whole session with a table, on the real windows: a new table
-// filled in, saved by Ctrl+S, closed and opened again from the menu; then an
-// edit that is neither saved nor lost by accident.
+// A user's whole session with a table, on the real windows with real key
+// events: a new table typed in, saved, closed and opened again; then an edit
+// that is neither saved nor lost by accident.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "model/cp1251.h"
-#include "model/editing.h"
-#include "ui/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
@@ -23,8 +21,19 @@ class EditingSessionTest : public StartedShell {
       if (r->Handle == w->Handle()) return r;
     return nullptr;
   }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(form->ActiveTableWindow()->FldTbl, key, mods);
+  QLineEdit* Box() { return form->ActiveTableWindow()->FldTbl; }
+  // Types key by key; each key carries its letter as the keyboard gives it,
+  // its key code the upper-case letter's, so Cyrillic is typed as it would be.
+  void Type(const char* utf8) {
+    for (const QChar c : QString::fromUtf8(utf8))
+      QTest::sendKeyEvent(QTest::Click, Box(), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Box(), key, mods); }
+  // A line as Lines gives it, from UTF-8 ('|' the border).
+  static std::string Line(const char* utf8) {
+    std::string out;
+    EXPECT_TRUE(Utf8ToCp1251(utf8, out));
+    return out;
   }
   bool IsOpen(const TMDIChild* w) {
     const std::vector<TMDIChild*> all = form->TableWindows();
@@ -32,57 +41,30 @@ class EditingSessionTest : public StartedShell {
   }
 };
 
-TEST_F(EditingSessionTest, NewTableSavedClosedAndOpenedAgainThenAnEditIsNeitherSavedNorLost) {
+TEST_F(EditingSessionTest, NewTableTypedSavedClosedAndOpenedAgainThenAnEditIsNeitherSavedNorLost) {
   QApplication::setActiveWindow(form.get());
-  form->FileNew1->trigger();
+  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
   TMDIChild* w = form->ActiveTableWindow();
   ASSERT_NE(w, nullptr);
 
-  // The tree: a node "Фрукты" of two lines, "яблоки" and "груши", and a
-  // node "Овощи" of one, under the header "Вид" / "Название" / "Цена".
-  // (The cells are written as the edit box writes them; the structure
-  // comes from the row and column operations.)
-  ASSERT_TRUE(w->MakeCurrent());
-  LoadContext(s);
-  uzel* const head = s.FirstRow;
-  uzel* const fruit = s.LastRow;
-  int result = 0;
-  s.CurRow = head;
-  s.CurCol = s.LastCol;
-  InsertColumn(s, result);
-  uzel* const kind = s.FirstCol;
-  uzel* const name = kind->Next;
-  uzel* const price = s.LastCol;
-  auto write = [this](const char* utf8, uzel* row, uzel* col) {
-    std::string text;
-    ASSERT_TRUE(Utf8ToCp1251(utf8, text));
-    SetCellText(s, text, row, col);
-  };
-  write("Вид", head, kind);
-  write("Название", head, name);
-  write("Цена", head, price);
-  write("Фрукты", fruit, kind);
-  write("яблоки", fruit, name);
-  write("120", fruit, price);
-  s.CurRow = fruit;
-  s.CurCol = name;
-  InsertRow(s, kInsertLine);
-  uzel* const pears = s.CurRow;
-  write("груши", pears, name);
-  write("95", pears, price);
-  s.CurCol = kind;
-  InsertRow(s, kInsertNode);
-  uzel* const vegetables = s.CurRow;
-  write("Овощи", vegetables, kind);
-  write("морковь", vegetables, name);
-  write("40", vegetables, price);
-  StoreContext(s);
-  s.CurWin->Modified = 1;
-  w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull);
-  const okno2* rec = RecordOf(w);
-  const std::vector<std::string> typed = Lines(*rec);
-  ASSERT_EQ(typed.size(), 4u);
-  EXPECT_EQ(pears->Seq, 2);  // the second line of the node "Фрукты"
+  // A node "Фрукты" of two lines, "яблоки" and "груши", under the header
+  // "Вид" / "Название": Enter on the empty cell opens the second line.
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Up);
+  Type("яблоки");
+  Key(Qt::Key_Down);
+  Type("груши");
+  Key(Qt::Key_Left, Qt::ControlModifier);
+  Key(Qt::Key_Up);
+  Type("Фрукты");
+  Key(Qt::Key_Up);
+  Type("Вид");
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  Type("Название");
+  const std::vector<std::string> typed = Lines(*RecordOf(w));
+  ASSERT_EQ(typed, (std::vector<std::string>{Line("|Вид   |Название|"), Line("|Фрукты|яблоки  |"),
+                                              Line("|      |груши   |")}));
+  EXPECT_EQ(RecordOf(w)->Modified, 1);
 
   // Saved under a name without an extension; the window takes the file's name.
   p.dialogs.answers.push_back(dir + "/fruit");
@@ -90,6 +72,7 @@ TEST_F(EditingSessionTest, NewTableSavedClosedAndOpenedAgainThenAnEditIsNeitherS
   const std::string path = dir + "/fruit.orv";
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("fruit.orv"));
+  EXPECT_EQ(RecordOf(w)->Modified, 0);
   const std::string saved = ReadBytes(path);
 
   // Closing a saved table asks nothing.
@@ -100,28 +83,25 @@ TEST_F(EditingSessionTest, NewTableSavedClosedAndOpenedAgainThenAnEditIsNeitherS
 
   // Opened again: the same table.
   p.dialogs.answers.push_back(path);
-  form->FileOpen1->trigger();
+  QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
   w = form->ActiveTableWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Lines(*RecordOf(w)), typed);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("fruit.orv"));
 
   // An edit, then the close: Cancel keeps it, No drops it; the file stays.
-  ASSERT_TRUE(w->MakeCurrent());
-  LoadContext(s);
-  write("бананы", s.LastRow, s.FirstCol->Next);
-  StoreContext(s);
-  s.CurWin->Modified = 1;
+  Type("!");
+  EXPECT_NE(Lines(*RecordOf(w)), typed);
   p.messages.answers = {MsgAnswer::Cancel};
   form->FileClose1->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(IsOpen(w));
-  EXPECT_NE(Lines(*RecordOf(w)), typed);
+  EXPECT_EQ(RecordOf(w)->Modified, 1);
   p.messages.answers = {MsgAnswer::No};
   form->FileClose1->trigger();
   QApplication::processEvents();
   EXPECT_FALSE(IsOpen(w));
-  ASSERT_EQ(p.messages.Texts(), (std::vector<std::string>{"Сохранить изменения в fruit.orv?",
+  EXPECT_EQ(p.messages.Texts(), (std::vector<std::string>{"Сохранить изменения в fruit.orv?",
                                                          "Сохранить изменения в fruit.orv?"}));
   EXPECT_EQ(ReadBytes(path), saved);
 }
