@@ -48,11 +48,9 @@ TEST_F(EditingSessionTest, NewTableTypedSavedClosedAndOpenedAgainThenAnEditIsNei
   ASSERT_NE(w, nullptr);
 
   // A node "Фрукты" of two lines, "яблоки" and "груши", under the header
-  // "Вид" / "Название": Enter on the empty cell opens the second line.
-  Key(Qt::Key_Return);
-  Key(Qt::Key_Up);
+  // "Вид" / "Название": Enter after "яблоки" opens the second line.
   Type("яблоки");
-  Key(Qt::Key_Down);
+  Key(Qt::Key_Return);
   Type("груши");
   Key(Qt::Key_Left, Qt::ControlModifier);
   Key(Qt::Key_Up);
