@@ -78,9 +78,11 @@ TEST(InstallTest, InstalledEditorRegistersItsTypesAtTheFirstStart) {
   fs::create_directories(work);
   WriteBytes(work + "/таблица 1.orv", ReadBytes(ExamplePath("sample.orv")));
   WriteBytes(work + "/склад.BDT", ReadBytes(DataPath("base.bdt")));
-  const std::vector<std::string> start = {"/usr/bin/env", "-C", work, prefix + "/bin/velk", "--screenshot=shot.png",
-                                          "таблица 1.orv"};
-  ASSERT_EQ(platform::RunProgram(start, HomeEnvironment(home), nullptr), 0);
+  // (A fixed script: the folder and the command come as its arguments; the
+  // editor's messages are kept to show when it fails.)
+  const std::vector<std::string> start = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" 2>&1", work,
+                                          prefix + "/bin/velk", "--screenshot=shot.png", "таблица 1.orv"};
+  ASSERT_EQ(platform::RunProgram(start, HomeEnvironment(home), &out), 0) << out;
   EXPECT_TRUE(fs::is_regular_file(work + "/shot.png"));
 
   // The registration names the installed program and its folder.
@@ -92,7 +94,7 @@ TEST(InstallTest, InstalledEditorRegistersItsTypesAtTheFirstStart) {
 
   // A second start from the same place rewrites nothing.
   const auto written = fs::last_write_time(entry);
-  ASSERT_EQ(platform::RunProgram(start, HomeEnvironment(home), nullptr), 0);
+  ASSERT_EQ(platform::RunProgram(start, HomeEnvironment(home), &out), 0) << out;
   EXPECT_EQ(fs::last_write_time(entry), written);
 
   const std::string validate = Tool("desktop-file-validate");
