@@ -258,6 +258,33 @@ TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
   EXPECT_EQ(rec->Modified, 0);
 }
 
+TEST_F(MovesTest, TypingAtTheRightEdgeScrollsAndTheCaretStaysAfterTheCharacter) {
+  OpenWide();
+  // The wide column, its start under the fixed part: the box shows it from
+  // the fixed part's border on.
+  Put(2, 2, V - 5, 15, 0);
+  ASSERT_EQ(s.FirstScrollCol, Col(2));
+  Type("xy");
+  // Each character scrolled the view by one; both went in side by side.
+  EXPECT_EQ(rec->ScrollX, 17);
+  const std::string line = Row(2)->Text;
+  EXPECT_EQ(line.substr(static_cast<std::size_t>(V + 13), 2), "xy");
+  EXPECT_EQ(GetCellText(Row(2), Col(2)), "xy");
+  EXPECT_EQ(Caret(), V - 5);
+  EXPECT_EQ(w->FldTbl->text().mid(Caret() - 2, 2), QStringLiteral("xy"));
+}
+
+TEST_F(MovesTest, DeletingTheOneCharacterShownOfACellKeepsWhatIsOutOfView) {
+  OpenWide();
+  Row(2)->Text.replace(3, 9, "abcdefghi");
+  // Scrolled so far that only the cell's last character shows.
+  Put(2, 1, 1, 8, 0);
+  ASSERT_EQ(BoxText(), "i");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(GetCellText(Row(2), Col(1)), "abcdefgh");
+  EXPECT_EQ(rec->Modified, 1);
+}
+
 TEST_F(KeysTest, ShiftInsertLeavesTheTableAndTheBox) {
   Open({1, 3, 10}, {{1, 0, 3, 1, "|h|head  |"}, {0, 0, 1, 3, "|x|ab    |"}});
   Put(1, 1, 2);
