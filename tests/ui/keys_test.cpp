@@ -94,6 +94,17 @@ TEST_F(KeysTest, CharactersOurFilesCannotHoldAreRefusedWithABeep) {
     EXPECT_EQ(rec->Modified, 0) << c.what;
   }
   EXPECT_TRUE(p.messages.shown.empty());
+  // Nor may a deletion bring "#" and "0" together.
+  for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+    Open({1, 3, 10}, {{1, 0, 3, 1, "|h|      |"}, {0, 0, 1, 3, "|x|#x0   |"}});
+    Put(1, 1, key == Qt::Key_Backspace ? 2 : 1);
+    const int beeps = p.desktop.beeps;
+    Key(key);
+    EXPECT_EQ(Lines(*rec)[1], "|x|#x0   |") << key;
+    EXPECT_EQ(BoxText(), "#x0   ") << key;
+    EXPECT_EQ(Caret(), key == Qt::Key_Backspace ? 2 : 1) << key;
+    EXPECT_EQ(p.desktop.beeps, beeps + 1) << key;
+  }
 }
 
 TEST_F(KeysTest, NeighboursOfTheRefusedCharactersAreTaken) {
