@@ -24,12 +24,8 @@ namespace {
 using test::BuildTable;
 using test::Lines;
 using test::RowSpec;
+using test::Nth;
 using Strings = std::vector<std::string>;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
 
 // A line of cells of the given widths, '|' for the borders.
 std::string Line(const std::vector<int>& widths, const Strings& cells) {

@@ -12,35 +12,16 @@ namespace velk {
 namespace {
 
 using test::BuildTable;
+using test::ExpectGridKept;
 using test::Lines;
 using test::RowSpec;
+using test::Nth;
 using Strings = std::vector<std::string>;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
 
 std::string Cp(const char* utf8) {
   std::string out;
   EXPECT_TRUE(Utf8ToCp1251(utf8, out));
   return out;
-}
-
-// Every line as long as the last column's end; every body line with a
-// border at every column border; columns contiguous.
-void ExpectGridKept(const Session& s) {
-  const int width = s.LastCol->EndPos;
-  EXPECT_EQ(s.FirstCol->StartPos, 1);
-  for (const uzel* c = s.FirstCol->Next; c; c = c->Next) EXPECT_EQ(c->StartPos, c->Prev->EndPos);
-  for (const uzel* r = s.FirstRow; r; r = r->Next) {
-    EXPECT_EQ(static_cast<int>(r->Text.size()), width) << test::Readable(r->Text);
-    if (r->HeadNo != 0) continue;
-    for (const uzel* c = s.FirstCol; c; c = c->Next) {
-      EXPECT_EQ(r->At(c->StartPos), kBorder) << test::Readable(r->Text);
-      EXPECT_EQ(r->At(c->EndPos), kBorder) << test::Readable(r->Text);
-    }
-  }
 }
 
 class CellsTest : public ::testing::Test {

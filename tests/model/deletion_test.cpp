@@ -11,44 +11,15 @@ namespace {
 
 using test::Borders;
 using test::BuildTable;
+using test::ExpectGridKept;
 using test::Lines;
 using test::RowSpec;
+using test::Nth;
+using test::Seqs;
+using test::LineNos;
+using test::NodePositions;
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
-
-Ints Seqs(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->Seq);
-  return out;
-}
-Ints LineNos(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->LineNo);
-  return out;
-}
-Ints NodePositions(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->NodePos);
-  return out;
-}
-
-void ExpectGridKept(const Session& s) {
-  const int width = s.LastCol->EndPos;
-  for (const uzel* c = s.FirstCol->Next; c; c = c->Next) EXPECT_EQ(c->StartPos, c->Prev->EndPos);
-  for (const uzel* r = s.FirstRow; r; r = r->Next) {
-    EXPECT_EQ(static_cast<int>(r->Text.size()), width) << test::Readable(r->Text);
-    if (r->HeadNo != 0) continue;
-    for (const uzel* c = s.FirstCol; c; c = c->Next) {
-      EXPECT_EQ(r->At(c->StartPos), kBorder) << test::Readable(r->Text);
-      EXPECT_EQ(r->At(c->EndPos), kBorder) << test::Readable(r->Text);
-    }
-  }
-}
 
 class DeletionTest : public ::testing::Test {
  protected:

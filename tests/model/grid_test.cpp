@@ -13,18 +13,9 @@ namespace {
 using test::BuildTable;
 using test::Lines;
 using test::RowSpec;
+using test::Nth;
+using test::NodePositions;
 using Strings = std::vector<std::string>;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
-
-std::vector<int> NodePositions(const uzel* first) {
-  std::vector<int> out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->NodePos);
-  return out;
-}
 
 class GridTest : public ::testing::Test {
  protected:

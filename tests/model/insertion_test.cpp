@@ -13,29 +13,12 @@ using test::Borders;
 using test::BuildTable;
 using test::Lines;
 using test::RowSpec;
+using test::Nth;
+using test::Seqs;
+using test::LineNos;
+using test::NodePositions;
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
-
-Ints Seqs(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->Seq);
-  return out;
-}
-Ints LineNos(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->LineNo);
-  return out;
-}
-Ints NodePositions(const uzel* first) {
-  Ints out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back(r->NodePos);
-  return out;
-}
 
 // Body groups: LineNo steps of 1 inside a group and 2 between groups, Seq
 // 1..k in a group of k rows and 0 in a group of one.

@@ -10,11 +10,7 @@ namespace {
 
 using test::BuildTable;
 using test::RowSpec;
-
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
+using test::Nth;
 
 struct RowFields { int Seq, NodePos, LineNo; };
 std::vector<RowFields> Fields(const uzel* first) {

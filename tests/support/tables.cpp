@@ -86,6 +86,38 @@ std::vector<int> Borders(const okno2& win) {
   return out;
 }
 
+uzel* Nth(uzel* first, int i) {
+  while (i-- > 0 && first) first = first->Next;
+  return first;
+}
+
+namespace {
+template <typename F>
+std::vector<int> Each(const uzel* first, F field) {
+  std::vector<int> out;
+  for (const uzel* r = first; r; r = r->Next) out.push_back(field(*r));
+  return out;
+}
+}  // namespace
+
+std::vector<int> Seqs(const uzel* first) { return Each(first, [](const uzel& r) { return r.Seq; }); }
+std::vector<int> LineNos(const uzel* first) { return Each(first, [](const uzel& r) { return r.LineNo; }); }
+std::vector<int> NodePositions(const uzel* first) { return Each(first, [](const uzel& r) { return r.NodePos; }); }
+
+void ExpectGridKept(const Session& s) {
+  const int width = s.LastCol->EndPos;
+  EXPECT_EQ(s.FirstCol->StartPos, 1);
+  for (const uzel* c = s.FirstCol->Next; c; c = c->Next) EXPECT_EQ(c->StartPos, c->Prev->EndPos);
+  for (const uzel* r = s.FirstRow; r; r = r->Next) {
+    EXPECT_EQ(static_cast<int>(r->Text.size()), width) << Readable(r->Text);
+    if (r->HeadNo != 0) continue;
+    for (const uzel* c = s.FirstCol; c; c = c->Next) {
+      EXPECT_EQ(r->At(c->StartPos), kBorder) << Readable(r->Text);
+      EXPECT_EQ(r->At(c->EndPos), kBorder) << Readable(r->Text);
+    }
+  }
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

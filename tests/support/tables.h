@@ -39,6 +39,27 @@ std::vector<std::string> Lines(const uzel* firstRow);
 // Column borders of a record: StartPos of the first column then every EndPos.
 std::vector<int> Borders(const okno2& win);
 
+// The node `i` steps after `first` (null past the end).
+uzel* Nth(uzel* first, int i);
+// One field of every row from `first` on.
+std::vector<int> Seqs(const uzel* first);
+std::vector<int> LineNos(const uzel* first);
+std::vector<int> NodePositions(const uzel* first);
+
+// Everything that makes the context's table unsound, one line each; empty
+// when it is a table: lines of LastCol.EndPos characters, borders exactly at
+// the column borders in body rows (and only where columns end in header
+// rows), contiguous columns from 1 with an inner position each, fixed columns
+// numbered 1..m and ending at FirstRow.NodePos, header rows first with HeadNo
+// 1..h and FirstCol.LineNo after the last, row groups with LineNo steps of 1
+// inside and 2 between and Seq 1..k or 0.
+std::string TableViolations(const Session& s);
+
+// The grid alone, as a test expectation: every line as long as the last
+// column's end, a border at every column border of a body row, columns
+// contiguous from 1.
+void ExpectGridKept(const Session& s);
+
 // Reads a whole file as bytes.
 std::string ReadBytes(const std::string& path);
 // Writes bytes to a file, replacing it.
