@@ -71,6 +71,8 @@ struct ShellState {
   int ActiveTab = -1;
   // Tab numbers 1..24 in use.
   std::set<int> TabSet;
+  // The tab strip and its panel are shown while a table window is open.
+  bool TabStripVisible = true;
 
   // Client size given to every table window when it is created; start-up
   // measures the screen and recomputes them.
@@ -134,6 +136,8 @@ class Session {
   std::string DisplayName;
   // 1 while the open-base command uses the open command only to choose a file.
   std::uint8_t OpenBaseMode = 0;
+  // 1 while a new base is being defined.
+  std::uint8_t BaseBuilding = 0;
   // The row whose cell text MoveCellTexts is splitting.
   uzel* SplitRow = nullptr;
 
