@@ -217,7 +217,8 @@ void TMainForm::BuildPanel() {
   ClosBth->setIcon(MakeIcon(IconKind::Close));
   ClosBth->setAutoRaise(true);
   ClosBth->setToolTip(Q("Закрыть"));
-  connect(ClosBth, &QToolButton::clicked, this, &TMainForm::CloseActiveTable);
+  connect(ClosBth, &QToolButton::clicked, this, &TMainForm::ClosBthClick);
+  connect(PageControl1, &QTabBar::currentChanged, this, &TMainForm::PageControl1Change);
   // The strip is as high as a tab.
   QTabBar probe;
   probe.setIconSize(QSize(16, 16));
@@ -284,11 +285,16 @@ bool TMainForm::FormCreate() {
   s_.Shell.TabSet.clear();
   s_.Shell.Tabs.clear();
   s_.Shell.ActiveTab = -1;
-  while (PageControl1->count() > 0) PageControl1->removeTab(0);
-  for (int n = 1; n <= kTabSheets; ++n) {
-    s_.Shell.Tabs.push_back({"Wnd" + std::to_string(n), "", 0, false});
-    PageControl1->addTab(QString());
+  {
+    // Making the sheets selects none of them.
+    const QSignalBlocker quiet(PageControl1);
+    while (PageControl1->count() > 0) PageControl1->removeTab(0);
+    for (int n = 1; n <= kTabSheets; ++n) {
+      s_.Shell.Tabs.push_back({"Wnd" + std::to_string(n), "", 0, false});
+      PageControl1->addTab(QString());
+    }
   }
+  StartIdleUpdates();
   Mirror();
   return true;
 }
@@ -464,9 +470,16 @@ bool TMainForm::OpenTable(const std::string& path) {
     if (rec->TabNo > 0) s_.Shell.ActiveTab = rec->TabNo - 1;
     const auto it = children_.find(rec->Handle);
     if (it != children_.end()) {
-      if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
-      SyncToTopWindow();
-      it->second->SendMessage(kMsgTabChanged, 0);
+      if (rec->TabNo > 0) {
+        // The switch a change to its tab makes.
+        int status = 0;
+        SwitchToWindow(123, status, rec->Name);
+      } else {
+        // A window without a tab is brought forward directly.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
+        SyncToTopWindow();
+        it->second->SendMessage(kMsgTabChanged, 0);
+      }
       it->second->SendMessage(kMsgRepaint, kRepaintFull);
     }
     Mirror();
@@ -585,55 +598,6 @@ std::vector<TMDIChild*> TMainForm::TableWindows() const {
   return out;
 }
 
-int TMainForm::NextFreeTab() {
-  for (int n = 1; n <= 24; ++n)
-    if (!s_.Shell.TabSet.count(n)) {
-      s_.Shell.TabSet.insert(n);
-      return n;
-    }
-  return -1;
-}
-
-void TMainForm::AssignTab(int image, const std::string& caption) {
-  if (!s_.CurWin || s_.CurWin->Name == "TCTB") return;
-  const int n = NextFreeTab();
-  if (n < 0) return;
-  s_.CurWin->TabNo = n;
-  SyncToTopWindow();
-  if (n <= static_cast<int>(s_.Shell.Tabs.size())) {
-    TabSheet& sheet = s_.Shell.Tabs[static_cast<std::size_t>(n - 1)];
-    sheet.Image = image;
-    sheet.Caption = caption;
-    sheet.Visible = true;
-    s_.Shell.ActiveTab = n - 1;
-  }
-  Mirror();
-}
-
-void TMainForm::SyncToTopWindow() {
-  if (!s_.FirstWin) return;
-  const TMDIChild* top = ActiveTableWindow();
-  const int handle = top ? top->Handle() : 0;
-  okno2* found = nullptr;
-  for (okno2* w = s_.FirstWin->NextWin; w; w = w->NextWin)
-    if (w->Handle == handle) {
-      found = w;
-      break;
-    }
-  s_.CurWin = found ? found : s_.LastWin;
-  s_.FirstWin->Handle = s_.CurWin->Handle;
-  s_.Shell.RadBut.Enabled = false;
-  s_.Shell.RadBut.Down = false;
-  if (s_.CurWin->Name != "GNRL") {
-    okno2* const window = s_.CurWin;
-    const bool noBase = FindWindow(s_, "GNRL");
-    s_.Shell.NewBase1.Enabled = s_.Shell.NewBase.Enabled = noBase;
-    s_.Shell.Table.Enabled = false;
-    s_.CurWin = window;
-  }
-  if (s_.CurWin->FirstRow) LoadContext(s_);
-}
-
 void TMainForm::TableWindowClosed(TMDIChild* child) {
   children_.erase(child->Handle());
   Mirror();
@@ -675,6 +639,7 @@ void TMainForm::Mirror() {
   Apply(Table, sh.Table);
   Apply(Calcul, sh.Calcul);
 
+  Panel1->setVisible(sh.TabStripVisible);
   const QSignalBlocker quiet(PageControl1);
   for (int i = 0; i < PageControl1->count() && i < static_cast<int>(sh.Tabs.size()); ++i) {
     const TabSheet& t = sh.Tabs[static_cast<std::size_t>(i)];

@@ -97,6 +97,19 @@ class TMainForm : public QMainWindow {
   // Makes the record of the front table window current.
   void SyncToTopWindow();
 
+  // Tabs, window switching and closing (main_form_tabs.cpp, logic in
+  // ui/tabs.h). Switches to the window of the active tab (code 123), or
+  // code 1 / 22 of the switch.
+  void SwitchToWindow(int code, int& status, const std::string& previous);
+  // The tab strip's change handler: the user selected tab `index`.
+  void PageControl1Change(int index);
+  // The close button of the tab strip.
+  void ClosBthClick();
+  // The update of the commands' states whenever the application is idle.
+  void IdleUpdate();
+  // Runs IdleUpdate each time the event loop is about to wait for events.
+  void StartIdleUpdates();
+
   // Shows the shell state of the session: captions, command states, tabs.
   void Mirror();
   // Called by a table window that has closed.
@@ -131,6 +144,8 @@ class TMainForm : public QMainWindow {
  protected:
   void changeEvent(QEvent* e) override;
   bool event(QEvent* e) override;
+  // The close question for each open table window (main_form_tabs.cpp).
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void BuildMenu();

@@ -1,0 +1,129 @@
+// The main window's tabs, window switching and closing on the real widgets:
+// the tab strip's change handler, the close button, the close question of
+// the main window and the idle update of the tool buttons. The logic is in
+// ui/tabs.*; here the table windows of the MDI area stand behind WindowStack.
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <vector>
+
+#include "ui/childwin.h"
+#include "ui/main_form.h"
+#include "ui/tabs.h"
+
+namespace velk::ui {
+
+namespace {
+
+// The table windows of the main window's MDI area, the front one first in
+// line. A window that has closed no longer counts, even while its frame
+// waits to be deleted.
+class FormWindows final : public WindowStack {
+ public:
+  explicit FormWindows(TMainForm& form) : form_(form) {}
+
+  int FrontHandle() const override {
+    const TMDIChild* w = Front();
+    return w ? w->Handle() : 0;
+  }
+  void BringToFront(int handle) override {
+    for (TMDIChild* w : form_.TableWindows())
+      if (w->Handle() == handle) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) form_.MdiArea->setActiveSubWindow(frame);
+        return;
+      }
+  }
+  void SendToFront(int msg, int wParam) override {
+    if (TMDIChild* w = Front()) w->SendMessage(msg, wParam);
+  }
+  void CloseFront() override {
+    TMDIChild* w = Front();
+    if (!w) return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) frame->close();
+    else w->close();
+  }
+  int Count() const override { return static_cast<int>(form_.TableWindows().size()); }
+
+ private:
+  TMDIChild* Front() const {
+    const std::vector<TMDIChild*> open = form_.TableWindows();
+    auto isOpen = [&](const TMDIChild* w) { return w && std::find(open.begin(), open.end(), w) != open.end(); };
+    if (TMDIChild* w = form_.ActiveTableWindow(); isOpen(w)) return w;
+    const QList<QMdiSubWindow*> order = form_.MdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+      if (auto* w = qobject_cast<TMDIChild*>((*it)->widget()); isOpen(w)) return w;
+    return nullptr;
+  }
+
+  TMainForm& form_;
+};
+
+}  // namespace
+
+int TMainForm::NextFreeTab() { return ui::NextFreeTab(s_); }
+
+void TMainForm::AssignTab(int image, const std::string& caption) {
+  FormWindows windows(*this);
+  ui::AssignTab(s_, windows, image, caption);
+  Mirror();
+}
+
+void TMainForm::SyncToTopWindow() {
+  FormWindows windows(*this);
+  ui::SyncToTopWindow(s_, windows);
+}
+
+void TMainForm::SwitchToWindow(int code, int& status, const std::string& previous) {
+  FormWindows windows(*this);
+  ui::SwitchToWindow(s_, windows, code, status, previous);
+  Mirror();
+}
+
+void TMainForm::PageControl1Change(int index) {
+  s_.Shell.ActiveTab = index;
+  if (!TableWindows().empty()) {
+    FormWindows windows(*this);
+    TabChange(s_, windows);
+  }
+  Mirror();
+}
+
+void TMainForm::ClosBthClick() {
+  FormWindows windows(*this);
+  CloseButton(s_, windows);
+  Mirror();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  FormWindows windows(*this);
+  const bool mayClose = CloseQuery(s_, windows);
+  Mirror();
+  if (mayClose) e->accept();
+  else e->ignore();
+}
+
+void TMainForm::IdleUpdate() {
+  ShellState& sh = s_.Shell;
+  const CommandState* touched[] = {&sh.FileSave1, &sh.SaveAs1, &sh.NewBase1, &sh.NewBase, &sh.OpenBase1,
+                                   &sh.OPenBase,  &sh.Print1,  &sh.Print,    &sh.Calcul,  &sh.RadBut,
+                                   &sh.Table,     &sh.NewRow,  &sh.NewCol,   &sh.CutRow,  &sh.CutCol,
+                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1};
+  auto states = [&] {
+    std::vector<bool> v{sh.TabStripVisible};
+    for (const CommandState* c : touched) v.push_back(c->Enabled);
+    return v;
+  };
+  const std::vector<bool> before = states();
+  ui::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  // The widgets are touched only when a state changed: the idle update runs
+  // every time the event loop is about to wait.
+  if (states() != before) Mirror();
+}
+
+void TMainForm::StartIdleUpdates() {
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::IdleUpdate, Qt::UniqueConnection);
+}
+
+}  // namespace velk::ui
