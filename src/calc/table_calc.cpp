@@ -156,6 +156,18 @@ class ColumnWriter {
   // The last position of the column holding a character in `r`, counted from
   // the column's first position (0 when the cell is blank there).
   int ContentWidth(const uzel* r) const {
+    if (r->HeadNo != 0 && r->At(col_->EndPos) != kBorder) {
+      // A header cell that spans on past the column gives up its own
+      // trailing blanks when the column narrows, never a blank of its text.
+      const int len = static_cast<int>(r->Text.size());
+      int close = col_->EndPos;
+      while (close <= len && r->At(close) != kBorder) ++close;
+      int open = col_->EndPos;
+      while (open >= 1 && r->At(open) != kBorder) --open;
+      int blanks = 0;
+      for (int p = close - 1; p > open && r->At(p) == ' '; --p) ++blanks;
+      return std::max(0, Width() - std::min(blanks, close - open - 2));
+    }
     for (int p = col_->EndPos - 1; p > col_->StartPos; --p)
       if (r->At(p) != ' ') return p - col_->StartPos;
     return 0;

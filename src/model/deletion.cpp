@@ -120,21 +120,25 @@ void DeleteCharAt(Session& s, int& code) {
   }
 
   // The column narrows when every other line has a blank at its last
-  // position and a cell wider than one character there.
+  // position and a cell wider than one character there. A header cell that
+  // spans on past the column gives up its own last position instead: taking
+  // a blank from inside its text would change the text.
   const int q = last->EndPos;
+  auto givenUp = [q](const uzel* r) { return r->At(q) == kBorder ? q - 1 : CellEnd(r, q) - 1; };
   bool narrow = q == end;
   const bool bodyWide = last->EndPos - last->StartPos - 1 > 1;
   for (const uzel* r = s.FirstRow; r && narrow; r = r->Next) {
     if (r == row) continue;
-    if (r->At(q - 1) != ' ') narrow = false;
+    const int p = r->HeadNo == 0 ? q - 1 : givenUp(r);
+    if (r->At(p) != ' ') narrow = false;
     else if (r->HeadNo == 0) narrow = bodyWide;
-    else narrow = CellEnd(r, q - 1) - CellOpen(r, q - 1) - 1 > 1;
+    else narrow = CellEnd(r, p) - CellOpen(r, p) - 1 > 1;
   }
   if (narrow) {
     uzel* const keptCol = s.CurCol;
     const int keptCursorX = s.CursorX;
     for (uzel* r = s.FirstRow; r; r = r->Next) {
-      if (r != row) EraseAt(r, q - 1);
+      if (r != row) EraseAt(r, r->HeadNo == 0 ? q - 1 : givenUp(r));
       if (r->NodePos >= q) --r->NodePos;
     }
     BordersFromLastRow(s);

@@ -129,6 +129,17 @@ TEST_F(DeletionTest, DeletingInAHeaderCellNarrowsItsLastColumn) {
   EXPECT_EQ(Borders(*w), (Ints{1, 4, 8, 12}));
 }
 
+TEST_F(DeletionTest, ANarrowingColumnUnderASpanningHeaderCellKeepsTheHeaderText) {
+  // The header cell spans both scrollable columns; its text has a blank where
+  // the first of them ends.
+  okno2* w = BuildTable(s, {1, 4, 12, 22},
+                        {{1, 0, 4, 1, "|K |Ab, cd ef        |"},
+                         {0, 0, 1, 3, "|a |1234567|x        |"}});
+  SetCellText(s, "1", Row(1), Col(1));
+  EXPECT_EQ(Lines(*w), (Strings{"|K |Ab, cd ef  |", "|a |1|x        |"}));
+  EXPECT_EQ(Borders(*w), (Ints{1, 4, 6, 16}));
+}
+
 TEST_F(DeletionTest, CloseUpLineMovesTheFollowingLinesOfTheCellUp) {
   okno2* w = BuildTable(s, {1, 4, 8},
                         {{1, 0, 4, 1, "|L1|Nam|"},
