@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "calc/table_calc.h"
 #include "model/cp1251.h"
@@ -235,9 +237,19 @@ void TMDIChild::TabChanged(int) {
 void TMDIChild::Calculate(int) {
   if (!s_.Shell.Calcul.Enabled || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
+  // Values written by the run are an edit like any other: a table they
+  // changed asks to be saved when it is closed.
+  std::vector<std::string> before;
+  for (const uzel* r = s_.FirstRow; r; r = r->Next) before.push_back(r->Text);
   int result = 0;
   RunTable(s_, result);
   StoreContext(s_);
+  std::size_t i = 0;
+  for (const uzel* r = s_.FirstRow; r; r = r->Next, ++i)
+    if (i >= before.size() || r->Text != before[i]) {
+      s_.CurWin->Modified = 1;
+      break;
+    }
   if (result == 0) RepaintTable(kRepaintFull);
 }
 

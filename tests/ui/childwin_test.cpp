@@ -290,9 +290,15 @@ TEST_F(TableWindowTest, CalculateRunsOnlyWhileItsButtonIsEnabled) {
   s.Shell.Calcul.Enabled = false;
   w->SendMessage(ui::kMsgCalculate, 0);
   EXPECT_EQ(GetCellText(a, rec->LastCol), "S<");
+  EXPECT_EQ(rec->Modified, 0);
   s.Shell.Calcul.Enabled = true;
   w->SendMessage(ui::kMsgCalculate, 0);
   EXPECT_EQ(GetCellText(a, rec->LastCol), "3,50");
+  EXPECT_EQ(rec->Modified, 1) << "calculated values ask to be saved";
+  // A run that changes nothing leaves the table as saved.
+  rec->Modified = 0;
+  w->SendMessage(ui::kMsgCalculate, 0);
+  EXPECT_EQ(rec->Modified, 0);
   // The window was repainted: the picture shows the wider last column.
   EXPECT_EQ(rec->GridW, rec->LastCol->EndPos * CW() - CW() / 2);
 }

@@ -323,13 +323,14 @@ TEST_F(WindowSwitchingTest, AUserWorksWithThreeTables) {
   EXPECT_TRUE(calc->FldTbl->isVisible());
 
   // Closing: the close question for each window, and the save question of
-  // each changed one: the tree is not saved, the sample is. The calculation
-  // marks no change (the file keeps its formulas and sums).
+  // each changed one: the calculated table and the tree are not saved (the
+  // file keeps its formulas and sums), the sample is.
   p.messages.shown.clear();
-  p.messages.answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::No, MsgAnswer::Ok, MsgAnswer::Yes};
+  p.messages.answers = {MsgAnswer::Ok, MsgAnswer::No, MsgAnswer::Ok, MsgAnswer::No, MsgAnswer::Ok, MsgAnswer::Yes};
   form->FileExit1->trigger();
   Idle();
-  EXPECT_EQ(p.messages.Texts(), (Strings{kCloseForm, kCloseForm, "Сохранить изменения в tree.orv?", kCloseForm,
+  EXPECT_EQ(p.messages.Texts(), (Strings{kCloseForm, "Сохранить изменения в calc.orv?", kCloseForm,
+                                         "Сохранить изменения в tree.orv?", kCloseForm,
                                          "Сохранить изменения в sample.orv?"}));
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->TableWindows().empty());
