@@ -1,9 +1,6 @@
 // velk-cli calc run as a child process: the calculated table it writes and
 // its exit codes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,20 +11,14 @@
 
 #include "files/velk_format.h"
 #include "model/registry.h"
+#include "support/cli_run.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using velk::test::DataPath;
-
-struct CliResult {
-  int code = -1;
-  std::string err;
-};
 
 class CalcCliTest : public ::testing::Test {
  protected:
@@ -37,33 +28,7 @@ class CalcCliTest : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  CliResult Cli(const std::vector<std::string>& args) {
-    const std::string errPath = dir + "/.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {VELK_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    pid_t pid;
-    CliResult r;
-    const int spawned = posix_spawn(&pid, VELK_CLI_PATH, &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot run " << VELK_CLI_PATH << ": " << std::strerror(spawned);
-      return r;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = velk::test::ReadBytes(errPath);
-    fs::remove(errPath);
-    return r;
-  }
+  velk::test::CliRun Cli(const std::vector<std::string>& args) { return velk::test::RunCli(args, dir); }
 
   // The lines of the table in the file at `path`, read with the reader.
   std::vector<std::string> TableLines(const std::string& path) {
@@ -80,7 +45,7 @@ class CalcCliTest : public ::testing::Test {
 
 TEST_F(CalcCliTest, WritesTheCalculatedTable) {
   const std::string out = dir + "/out.orv";
-  const CliResult r = Cli({"calc", DataPath("calc_sums.orv"), out});
+  const velk::test::CliRun r = Cli({"calc", DataPath("calc_sums.orv"), out});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(TableLines(out), (std::vector<std::string>{"|Item  |Q1   |Q2    |Total |",
@@ -102,7 +67,7 @@ TEST_F(CalcCliTest, ExitCodes) {
   EXPECT_EQ(Cli({"calc", dir + "/missing.orv", out}).code, 2);
   EXPECT_EQ(Cli({"calc", bad, out}).code, 3);
   EXPECT_FALSE(fs::exists(out));
-  const CliResult r = Cli({"calc", DataPath("calc_sums.orv"), dir + "/no/such/folder/out.orv"});
+  const velk::test::CliRun r = Cli({"calc", DataPath("calc_sums.orv"), dir + "/no/such/folder/out.orv"});
   EXPECT_EQ(r.code, 4);
   EXPECT_NE(r.err, "");
 }

@@ -1,10 +1,7 @@
 // velk-cli run as a child process: its standard output, standard error and
 // exit code are what other tools rely on.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_run.h"
 #include "support/tables.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,11 +20,7 @@ namespace fs = std::filesystem;
 using velk::test::DataPath;
 using velk::test::ReadBytes;
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using velk::test::CliRun;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -39,36 +31,7 @@ class CliTest : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  // Runs velk-cli with `args`; its output goes to files of the temporary folder.
-  CliRun Cli(const std::vector<std::string>& args) {
-    const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {VELK_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    pid_t pid;
-    CliRun r;
-    const int spawned = posix_spawn(&pid, VELK_CLI_PATH, &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot run " << VELK_CLI_PATH << ": " << std::strerror(spawned);
-      return r;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadBytes(outPath);
-    r.err = ReadBytes(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
-  }
+  CliRun Cli(const std::vector<std::string>& args) { return velk::test::RunCli(args, dir); }
 
   std::set<std::string> Folder(const std::string& d) const {
     std::set<std::string> out;
