@@ -514,31 +514,31 @@ bool TMainForm::OpenTable(const std::string& path) {
   return true;
 }
 
-void TMainForm::SaveActiveTable() {
-  TMDIChild* w = ActiveTableWindow();
+namespace {
+
+// Save and Save As of the active table window: its live context goes into its
+// record first, and the window takes the place the save gives it.
+void SaveActive(Session& s, TMDIChild* w, bool (*save)(Session&, FormPosition&)) {
   if (!w || !w->MakeCurrent()) return;
-  if (s_.CurWin->FirstRow) {
-    LoadContext(s_);
-    StoreContext(s_);
+  if (s.CurWin->FirstRow) {
+    LoadContext(s);
+    StoreContext(s);
   }
   FormPosition at = w->FormPlace();
-  SaveTable(s_, at);
+  save(s, at);
   w->MoveForm(at);
   w->SendMessage(kMsgRepaint, kRepaintFull);
+}
+
+}  // namespace
+
+void TMainForm::SaveActiveTable() {
+  SaveActive(s_, ActiveTableWindow(), SaveTable);
   Mirror();
 }
 
 void TMainForm::SaveActiveTableAs() {
-  TMDIChild* w = ActiveTableWindow();
-  if (!w || !w->MakeCurrent()) return;
-  if (s_.CurWin->FirstRow) {
-    LoadContext(s_);
-    StoreContext(s_);
-  }
-  FormPosition at = w->FormPlace();
-  SaveTableAs(s_, at);
-  w->MoveForm(at);
-  w->SendMessage(kMsgRepaint, kRepaintFull);
+  SaveActive(s_, ActiveTableWindow(), SaveTableAs);
   Mirror();
 }
 
