@@ -1,6 +1,7 @@
 #include "model/registry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "model/nodes.h"
 
@@ -145,6 +146,17 @@ bool FindWindowByFile(Session& s, const std::string& path) {
   return false;
 }
 
+namespace {
+
+// The row at `to`, walked to from the row `from` at index `fromIndex`.
+uzel* WalkTo(uzel* from, int fromIndex, int to) {
+  for (; fromIndex < to && from->Next; ++fromIndex) from = from->Next;
+  for (; fromIndex > to && from->Prev; --fromIndex) from = from->Prev;
+  return from;
+}
+
+}  // namespace
+
 void LoadContext(Session& s) {
   okno2* w = s.CurWin;
   if (!w || !w->FirstRow) return;
@@ -154,14 +166,36 @@ void LoadContext(Session& s) {
   s.LastCol = w->LastCol;
   s.CurRow = w->CurRow;
   s.CurCol = w->CurCol;
+  // This runs on every keystroke and every repaint, so the rows are walked
+  // only as far as the view needs: the number of rows matters only while it
+  // is below the rows shown (ScrollY + ViewRows and the header), and a walk
+  // that gets past them knows all it needs without the rest of the table.
+  int n = 0;  // the number of rows when `counted`, else a lower bound
+  bool counted = true;
+  int firstBody = -1;
+  uzel* lastHead = s.LastRow;  // when every row is a header row
+  const long long scroll = w->ScrollY < 0 ? -static_cast<long long>(w->ScrollY) : w->ScrollY;
+  long long enough = -1;  // known once the header's end is
+  for (uzel* r = s.FirstRow; r; r = r->Next, ++n) {
+    if (firstBody < 0 && r->HeadNo == 0) {
+      firstBody = n;
+      lastHead = r->Prev;
+      enough = std::max<long long>({w->ViewRows, firstBody + scroll + 1, w->ViewRows + scroll}) + 1;
+    }
+    if (enough >= 0 && n > enough) {
+      counted = false;
+      break;
+    }
+  }
+  const int headIndex = firstBody >= 0 ? firstBody - 1 : n - 1;
+  const int curIndex = NodeIndex(s.CurRow);
+
   if (s.LastCol->EndPos < w->ViewCols) w->ScrollX = 0;
-  const int n = NodeIndex(s.LastRow) + 1;
-  if (n < w->ViewRows) w->ScrollY = 0;
+  if (counted && n < w->ViewRows) w->ScrollY = 0;
   s.ScrollX = w->ScrollX;
   s.ScrollY = w->ScrollY;
   s.VisCols = std::min(s.LastCol->EndPos, w->ViewCols);
-  s.VisRows = std::min(n, w->ViewRows);
-  const int curIndex = NodeIndex(s.CurRow);
+  s.VisRows = counted ? std::min(n, w->ViewRows) : w->ViewRows;
   s.CursorY = s.CurRow->HeadNo == 0 ? curIndex + 1 - s.ScrollY : curIndex + 1;
   s.CursorX = w->CursorX;
 
@@ -178,21 +212,18 @@ void LoadContext(Session& s) {
     s.FirstScrollCol = c;
   }
   // b. The last header row (null when the table has none).
+  s.LastHeadRow = lastHead;
+  // c. The first body row shown below the header: the last row whose index
+  // is at most the header's last index + ScrollY + 1.
+  const long long lastIndex = counted ? n - 1 : std::numeric_limits<int>::max();
+  const int top = static_cast<int>(std::clamp<long long>(static_cast<long long>(headIndex) + s.ScrollY + 1, 0, lastIndex));
   {
-    uzel* r = s.FirstRow;
-    while (r && r->HeadNo != 0) r = r->Next;
-    s.LastHeadRow = r ? r->Prev : s.LastRow;
-  }
-  // c. The first body row shown below the header.
-  {
-    const int headIndex = s.LastHeadRow ? NodeIndex(s.LastHeadRow) : -1;
-    uzel* r = s.LastRow;
-    int idx = n - 1;
-    while (r && !(headIndex >= idx - s.ScrollY - 1)) {
-      r = r->Prev;
-      --idx;
-    }
-    s.TopRow = r ? r : s.FirstRow;
+    // From the nearest row whose index is known: the first, the current or
+    // (when counted) the last.
+    const int fromCur = top > curIndex ? top - curIndex : curIndex - top;
+    if (fromCur <= top && (!counted || fromCur <= n - 1 - top)) s.TopRow = WalkTo(s.CurRow, curIndex, top);
+    else if (!counted || top <= n - 1 - top) s.TopRow = WalkTo(s.FirstRow, 0, top);
+    else s.TopRow = WalkTo(s.LastRow, n - 1, top);
   }
   // d. The last fixed column (null when there is none).
   {
@@ -206,15 +237,14 @@ void LoadContext(Session& s) {
     while (c->Prev && c->StartPos - s.ScrollX > w->ViewCols) c = c->Prev;
     s.LastVisCol = c;
   }
-  // f. The last row shown.
+  // f. The last row shown: the last row whose index is at most
+  // ViewRows + ScrollY - 1, walked to from the nearest known row.
   {
-    uzel* r = s.LastRow;
-    int idx = n - 1;
-    while (r->Prev && !(w->ViewRows >= idx - s.ScrollY + 1)) {
-      r = r->Prev;
-      --idx;
-    }
-    s.BottomRow = r;
+    const int b = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(w->ViewRows) + s.ScrollY - 1, 0, lastIndex));
+    const int fromTop = b > top ? b - top : top - b;
+    if (!counted || (fromTop <= b && fromTop <= n - 1 - b)) s.BottomRow = WalkTo(s.TopRow, top, b);
+    else s.BottomRow = b <= n - 1 - b ? WalkTo(s.FirstRow, 0, b) : WalkTo(s.LastRow, n - 1, b);
   }
   w->GridW = s.VisCols * s.CharWidth - s.CharWidth / 2;
   if (w->GridW + s.CharWidth > w->ClientW && s.CharWidth > 0)

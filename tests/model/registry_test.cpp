@@ -9,6 +9,7 @@ namespace velk {
 namespace {
 
 using test::BuildTable;
+using test::Nth;
 using test::RowSpec;
 
 class RegistryTest : public ::testing::Test {
@@ -231,6 +232,48 @@ TEST_F(RegistryTest, DerivedColumnsFollowTheHorizontalScroll) {
   EXPECT_EQ(s.LastVisCol, w->LastCol);
   EXPECT_EQ(s.VisCols, 15);
   (void)c3;
+}
+
+// The rows shown, as the walks back from the last row define them, for
+// every mix of header size, table length, view height and vertical scroll
+// (a file may even bring a negative one).
+TEST_F(RegistryTest, TopAndBottomRowsFollowTheWalksFromTheLastRow) {
+  for (int heads : {0, 1, 3})
+    for (int rows : {1, 2, 10, 40})
+      for (int view : {1, 5, 19, 50})
+        for (int scroll : {-2, 0, 1, 5, 39, 100}) {
+          SCOPED_TRACE(::testing::Message() << heads << " header rows, " << rows << " body rows, view " << view
+                                            << ", scroll " << scroll);
+          std::vector<RowSpec> spec;
+          for (int i = 0; i < heads; ++i) spec.push_back({i + 1, 0, 4, 1 + 2 * i, "|h |x|"});
+          for (int i = 0; i < rows; ++i) spec.push_back({0, 0, 1, 2 * heads + 3 + 2 * i, "|a |y|"});
+          okno2* w = BuildTable(s, {1, 4, 6}, spec, false, 77, view);
+          w->ScrollY = scroll;
+          w->CurRow = Nth(w->FirstRow, ((scroll * 7) % (heads + rows) + heads + rows) % (heads + rows));
+          LoadContext(s);
+          const int n = heads + rows;
+          const int sy = s.ScrollY;
+          uzel* lastHead = heads > 0 ? Nth(w->FirstRow, heads - 1) : nullptr;
+          const int headIndex = lastHead ? NodeIndex(lastHead) : -1;
+          uzel* top = w->LastRow;
+          int idx = n - 1;
+          while (top && !(headIndex >= idx - sy - 1)) {
+            top = top->Prev;
+            --idx;
+          }
+          if (!top) top = w->FirstRow;
+          uzel* bottom = w->LastRow;
+          idx = n - 1;
+          while (bottom->Prev && !(view >= idx - sy + 1)) {
+            bottom = bottom->Prev;
+            --idx;
+          }
+          EXPECT_EQ(s.LastHeadRow, lastHead);
+          EXPECT_EQ(s.TopRow, top);
+          EXPECT_EQ(s.BottomRow, bottom);
+          EXPECT_EQ(s.VisRows, std::min(n, view));
+          EXPECT_EQ(s.CursorY, NodeIndex(w->CurRow) + 1 - (w->CurRow->HeadNo == 0 ? sy : 0));
+        }
 }
 
 TEST_F(RegistryTest, StoreAndLoadCarryTheContextExactly) {
