@@ -83,6 +83,11 @@ void InsertColumnText(Session& s, int width) {
   uzel* c = s.CurCol;
   HeadCellSpan(c, s.FirstRow);
   const bool top = g == s.FirstRow;
+  // The column whose border moves in the body rows. NodePos follows that
+  // border, also in a header row whose cell spans past the fixed part (a
+  // title over the whole table): there the cell's own end says nothing about
+  // where the fixed part ends.
+  const int moved = top ? c->EndPos : s.CurCol->EndPos;
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
   const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(" ");
@@ -94,7 +99,7 @@ void InsertColumnText(Session& s, int width) {
     }
     const int at = std::clamp(c->EndPos - 1, 0, Len(r));
     r->Text.insert(static_cast<std::size_t>(at), piece);
-    if (c->EndPos <= r->NodePos) r->NodePos += width;
+    if (moved <= r->NodePos) r->NodePos += width;
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
       piece = withBorder;

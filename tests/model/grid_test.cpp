@@ -214,6 +214,31 @@ TEST_F(GridTest, InsertingColumnTextGivesTheCurrentGroupAndTheBodyANewBorder) {
   }
 }
 
+TEST_F(GridTest, ATitleOverTheWholeTableKeepsTheFixedEdgeOnItsBorder) {
+  // The first row is one cell over the fixed column and both scrollable
+  // ones; the fixed part ends at 4 all the same.
+  const std::vector<RowSpec> rows = {{1, 0, 4, 1, "|Title   |"}, {0, 0, 1, 3, "|A |a |x |"}};
+  struct Case {
+    const char* what;
+    int width;
+    Strings lines;
+    std::vector<int> nodePos;
+  };
+  const std::vector<Case> cases = {
+      {"the fixed column widens", 1, {"|Title    |", "|A  |a |x |"}, {5, 1}},
+      {"a new column after the fixed one", 2, {"|Title     |", "|A | |a |x |"}, {6, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    okno2* w = Build({1, 4, 7, 10}, rows);
+    s.CurRow = Row(1);
+    s.CurCol = Col(0);
+    InsertColumnText(s, c.width);
+    EXPECT_EQ(Lines(*w), c.lines);
+    EXPECT_EQ(NodePositions(s.FirstRow), c.nodePos);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Moving cell texts up and down
 
