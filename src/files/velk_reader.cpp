@@ -360,7 +360,14 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
     while (lines.Next(line)) f.addrLines->emplace_back(line);
   }
 
-  BuildColumns(borders, f.rows.first->NodePos, f.cols);
+  // The first row's NodePos is the right border of the fixed part: it must
+  // be the end of a column, or the table would have no tree level at all or
+  // a column cut by the fixed part, and its cells would not show.
+  const int fixedEdge = f.rows.first->NodePos;
+  bool edgeOnBorder = false;
+  for (const ColumnBorders& b : borders) edgeOnBorder = edgeOnBorder || b.EndPos == fixedEdge;
+  if (!edgeOnBorder) return false;
+  BuildColumns(borders, fixedEdge, f.cols);
   HeaderFields& h = f.header;
   if (h.Kind == kKindWorkSheet) DeriveColumnTypes(f.rows.first, f.cols.first);
   for (const uzel* r = f.rows.first; r; r = r->Next)

@@ -331,6 +331,11 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
       {"header row without the closing #0", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#{1}cd"})},
       {"text after the closing #0", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#{1}cd#0x"})},
       {"header row with body cells", Small(2, {"0,0,0,0,4,0,1,1#0ab#0cd#0"})},
+      // The first row's NodePos is where the fixed part ends: on no border,
+      // the table would show without its tree levels or with cells hidden.
+      {"fixed part ending before the first column's border", Small(2, {"0,0,0,0,0,0,1,1#{1}ab#{1}cd#0"})},
+      {"fixed part ending inside a column", Small(2, {"0,0,0,0,6,0,1,1#{1}ab#{1}cd#0"})},
+      {"fixed part ending beyond the last column", Small(2, {"0,0,0,0,9,0,1,1#{1}ab#{1}cd#0"})},
   };
   okno2* w = BuildPrevious(s);
   const std::string before = Dump(*w);
