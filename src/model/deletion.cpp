@@ -2,6 +2,7 @@
 // (the column narrows when no line needs its last position any more), the
 // line of a row group, the current row and the current column.
 #include <algorithm>
+#include <vector>
 
 #include "model/editing.h"
 #include "model/grid.h"
@@ -316,6 +317,17 @@ void DeleteColumn(Session& s) {
   // cells give up what trailing blanks they all have; the rest is made up
   // by widening the neighbour in H and below.
   if (h != s.FirstRow) {
+    // A spanning cell that reaches past the fixed part (a title over the
+    // whole table) says nothing about where the fixed part ends: in its row
+    // the fixed edge moves as it does in H and below.
+    std::vector<uzel*> pastEdge;
+    if (fixed)
+      for (uzel* r = s.FirstRow; r != h; r = r->Next)
+        if (r->NodePos >= q0 && CellEnd(r, CellOpen(r, p0 + 1) + 1) > r->NodePos) pastEdge.push_back(r);
+    const auto isPastEdge = [&](const uzel* r) {
+      return std::find(pastEdge.begin(), pastEdge.end(), r) != pastEdge.end();
+    };
+    for (uzel* r : pastEdge) r->NodePos -= w;
     int d = w;
     for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
       const int open = CellOpen(r, p0 + 1);
@@ -328,7 +340,7 @@ void DeleteColumn(Session& s) {
       for (uzel* r = s.FirstRow; r != h; r = r->Next) {
         const int close = CellEnd(r, CellOpen(r, p0 + 1) + 1);
         EraseAt(r, close - d, d);
-        if (fixed && r->NodePos >= close) r->NodePos -= d;
+        if (fixed && !isPastEdge(r) && r->NodePos >= close) r->NodePos -= d;
       }
     }
     const int extra = w - d;
@@ -342,6 +354,8 @@ void DeleteColumn(Session& s) {
         // Every position from the insertion on moved right.
         if (fixed && r->NodePos >= at) r->NodePos += extra;
       }
+      for (uzel* r : pastEdge)
+        if (r->NodePos >= at) r->NodePos += extra;
     }
   }
 

@@ -279,6 +279,12 @@ TEST_F(DeletionTest, DeletingAMiddleLevelRenumbersTheFixedColumns) {
   EXPECT_EQ(s.CurCol, first);
 }
 
+struct TitleCase {
+  const char* name;
+  const char* title;  // the spanning header cell above
+  Strings expected;
+};
+
 TEST_F(DeletionTest, DeletingAColumnUnderASpanningHeaderCell) {
   struct Case {
     const char* name;
@@ -303,6 +309,27 @@ TEST_F(DeletionTest, DeletingAColumnUnderASpanningHeaderCell) {
     DeleteColumn(s);
     EXPECT_EQ(Lines(*w), c.expected);
     EXPECT_EQ(s.CurCol, prev);
+    ExpectGridKept(s);
+  }
+}
+
+TEST_F(DeletionTest, DeletingAFixedColumnUnderATitleOverTheWholeTable) {
+  // The title spans past the fixed part; the fixed part still ends at the
+  // border of the last fixed column in every header row.
+  const TitleCase cases[] = {
+      {"enough trailing blanks", "|Title    |", {"|Title |", "|K1|Nam|", "|A |x  |"}},
+      {"some trailing blanks", "|Title12  |", {"|Title12|", "|K1|Nam |", "|A |x   |"}},
+      {"no trailing blanks", "|TitleTitl|", {"|TitleTitl|", "|K1|Nam   |", "|A |x     |"}},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    okno2* w = BuildTable(s, {1, 4, 7, 11},
+                          {{1, 0, 7, 1, c.title}, {2, 0, 7, 2, "|K1|K2|Nam|"}, {0, 0, 1, 4, "|A |a |x  |"}});
+    s.CurCol = Col(1);
+    DeleteColumn(s);
+    EXPECT_EQ(Lines(*w), c.expected);
+    EXPECT_EQ(NodePositions(w->FirstRow), (Ints{4, 4, 1}));
+    EXPECT_EQ((Ints{Col(0)->Seq, Col(1)->Seq}), (Ints{1, 0}));
     ExpectGridKept(s);
   }
 }
