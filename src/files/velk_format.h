@@ -51,8 +51,9 @@ struct WriteResult {
 // row whose borders are not the column borders, a cell text holding "#0",
 // "#{" or a line break, a Name holding "," or a line break, an AddrLines line
 // holding a line break, columns that do not follow each other from position 1,
-// a table without a body row, or a one-column table whose first row is a body
-// row (the file test wants three '#' in the first row line).
+// a table without a body row, a first row whose NodePos (the end of the fixed
+// part) is not the end of a column, or a one-column table whose first row is
+// a body row (the file test wants three '#' in the first row line).
 WriteResult WriteVelkFile(Session& s, const std::string& path);
 
 // The whole file text of `win`, appended to `out`. False with the reason in

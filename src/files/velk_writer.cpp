@@ -23,6 +23,7 @@ constexpr const char* kErrNoTable = "В таблице нет строк или 
 constexpr const char* kErrNoBody = "В таблице нет ни одной строки данных";
 constexpr const char* kErrColumns = "Колонки таблицы не следуют одна за другой от позиции 1";
 constexpr const char* kErrName = "Имя окна содержит запятую или перевод строки";
+constexpr const char* kErrFixedEdge = "Фиксированная часть таблицы не кончается на границе колонки";
 constexpr const char* kErrAddrLine = "Строка списка адресов содержит перевод строки";
 constexpr const char* kErrOneColumn =
     "Таблицу из одной колонки, первая строка которой — строка данных, нельзя записать в формате VELK";
@@ -132,6 +133,11 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
       if (c->StartPos != start || c->EndPos <= start) return fail(kErrColumns);
       start = c->EndPos;
     }
+    // The first row's NodePos, where the fixed part ends, is read back only
+    // when it is the end of a column.
+    bool edgeOnBorder = false;
+    for (const uzel* c = w.FirstCol; c; c = c->Next) edgeOnBorder = edgeOnBorder || c->EndPos == w.FirstRow->NodePos;
+    if (!edgeOnBorder) return fail(kErrFixedEdge);
   }
   std::size_t estimate = 128;
   bool anyBody = false;

@@ -144,6 +144,8 @@ TEST_F(WriterTest, RecordsTheReaderCouldNotReadBackAreRefused) {
       {"a gap between columns", [](okno2& w) { w.LastCol->StartPos = 5; }},
       {"first column not at 1", [](okno2& w) { w.FirstCol->StartPos = 2; }},
       {"no body row", [](okno2& w) { w.LastRow->HeadNo = 2; }},
+      {"fixed part ending inside a column", [](okno2& w) { w.FirstRow->NodePos = 6; }},
+      {"fixed part ending before the first column's border", [](okno2& w) { w.FirstRow->NodePos = 0; }},
       {"no rows", [](okno2& w) {
          FreeNodeList(w.FirstRow);
          w.FirstRow = w.LastRow = w.CurRow = nullptr;
