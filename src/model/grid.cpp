@@ -82,7 +82,10 @@ void InsertColumnText(Session& s, int width) {
   while (g->Seq > 1 && g->Prev) g = g->Prev;
   uzel* c = s.CurCol;
   HeadCellSpan(c, s.FirstRow);
-  const bool top = g == s.FirstRow;
+  // Widening a cell of a later line of the first header group widens that
+  // line's own cell: the first line's span would put the blank into another
+  // column, and the cell would stay full.
+  const bool top = g == s.FirstRow && !(width == 1 && s.CurRow != s.FirstRow && s.CurRow->HeadNo != 0);
   // The column whose border moves in the body rows. NodePos follows that
   // border, also in a header row whose cell spans past the fixed part (a
   // title over the whole table): there the cell's own end says nothing about

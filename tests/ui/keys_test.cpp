@@ -199,6 +199,32 @@ TEST_F(KeysTest, EnterInAHeaderThatLeavesTooFewBodyLinesDoesNothing) {
   }
 }
 
+TEST_F(KeysTest, TypingIntoAFullCellOfAHeaderLineUnderASpanningTitleKeepsTheCharacter) {
+  // Two header lines of one group (as Enter in the header makes them): the
+  // first spans both scrollable columns, the second has the full cell "ab".
+  const std::vector<RowSpec> rows{
+      {1, 1, 3, 1, "|h|span   |"}, {2, 2, 3, 2, "|g|ab|cd  |"}, {0, 0, 1, 3, "|x|  |    |"}};
+  struct Case {
+    const char* what;
+    int caret;
+    Strings lines;
+    std::string box;
+  } cases[] = {
+      {"at the start", 0, {"|h|span    |", "|g|tab|cd  |", "|x|   |    |"}, "tab"},
+      {"at the end", 2, {"|h|span    |", "|g|abt|cd  |", "|x|   |    |"}, "abt"},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 6, 11}, rows);
+    Put(1, 1, c.caret);
+    Type("t");
+    // The cell's own column grows; the title only widens around it.
+    EXPECT_EQ(Lines(*rec), c.lines) << c.what;
+    EXPECT_EQ(BoxText(), c.box) << c.what;
+    EXPECT_EQ(Caret(), c.caret + 1) << c.what;
+    EXPECT_EQ(rec->Modified, 1) << c.what;
+  }
+}
+
 class MovesTest : public KeysTest {};
 
 TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
