@@ -213,9 +213,12 @@ EditBoxPlacement PlaceEditBox(Session& s) {
   const int offset = s.CurRow->HeadNo != 0 ? 0 : s.ScrollY;
   e.Top = s.LineHeight * (NodeIndex(s.CurRow) - offset);
   e.Height = s.LineHeight;
+  // In a header row CurCol becomes the column under the cursor first, so
+  // that the box shows the cell that typing goes to (the view may have
+  // scrolled under the cursor since CurCol was set).
+  if (s.CurRow->HeadNo != 0) SnapCurColToCursor(s);
   int xLeft = 0, xRight = 0;
   CellGeometry(s, s.CurRow, s.CurCol, xLeft, e.Text, xRight);
-  if (s.CurRow->HeadNo != 0) SnapCurColToCursor(s);
   e.Left = xLeft - 1;
   e.Width = xRight - e.Left + 1;
   StoreContext(s);

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "input_fixture.h"
+#include "model/editing.h"
 #include "ui/mouse.h"
 
 namespace velk::test {
@@ -174,6 +175,29 @@ TEST_F(MouseTest, EachScrollCodeOfTheHorizontalBar) {
     if (c.col != 0) {
       EXPECT_EQ(bar->value(), c.toScrollX) << c.what;
     }
+  }
+}
+
+TEST_F(MouseTest, AfterScrollingInAHeaderLineTheBoxShowsTheCellThatTypingGoesTo) {
+  for (int code : {ui::kScrollLineUp, ui::kScrollPageUp}) {
+    OpenWide();
+    Row(0)->Text.replace(3, 5, "first");
+    Row(0)->Text.replace(13, 6, "second");
+    // In the header line, on the second scrollable column, the view scrolled
+    // so that the first one lies partly under the fixed part.
+    Put(0, 2, 0, 7, 0);
+    ASSERT_EQ(BoxText().substr(0, 6), "second");
+    QScrollBar* bar = w->ScrollBarX;
+    int pos = bar->sliderPosition();
+    w->ProkrutkaXY(bar, code, pos);
+    pos = bar->sliderPosition();
+    w->ProkrutkaXY(bar, ui::kScrollEnd, pos);
+    ASSERT_EQ(rec->ScrollX, 0) << code;
+    const std::string cell = GetCellText(Row(0), rec->CurCol);
+    EXPECT_EQ(QString::fromStdString(BoxText()).trimmed().toStdString(), cell) << code;
+    Type("Q");
+    EXPECT_EQ(GetCellText(Row(0), rec->CurCol), "Q" + cell) << code;
+    EXPECT_EQ(QString::fromStdString(BoxText()).trimmed().toStdString(), "Q" + cell) << code;
   }
 }
 
