@@ -458,9 +458,12 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
 
   restore();
   const int b = ScrollOf(s, col);
-  // The edit box shows a first scrollable column from the fixed part's
-  // border on when it is partly hidden under the fixed part.
-  const int shown = col == s.FirstScrollCol && col->Seq == 0 ? s.FirstRow->NodePos + 1 + b : cell.start;
+  // The edit box shows a scrollable cell from the fixed part's border on
+  // when it starts under the fixed part: a first scrollable column partly
+  // hidden, or a header cell that spans the fixed part.
+  const int edgeShown = s.FirstRow->NodePos + 1 + b;
+  const int shown =
+      col->Seq == 0 && (col == s.FirstScrollCol || cell.start < edgeShown) ? edgeShown : cell.start;
 
   if (key == kKeyBackspace || key == kKeyDelete) {
     // The edit box has already removed the character; the table follows.

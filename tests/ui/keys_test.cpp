@@ -225,6 +225,29 @@ TEST_F(KeysTest, TypingIntoAFullCellOfAHeaderLineUnderASpanningTitleKeepsTheChar
   }
 }
 
+TEST_F(KeysTest, TypingIntoATitleOverTheFixedPartGoesInAtTheCaretShown) {
+  // The first header line is one cell over the fixed column and the
+  // scrollable ones; the box shows it from the fixed part's border on.
+  struct Case {
+    const char* what;
+    std::string title;
+    std::string after;
+  } cases[] = {
+      {"a cell with room", "|whole title |", "|whQole title|"},
+      {"a full cell", "|whole titles|", "|whQole titles|"},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 6, 10, 14}, {{1, 0, 3, 1, c.title}, {0, 0, 1, 3, "|x|ab|cd |ef |"}});
+    Put(0, 2, 0);
+    const std::string shown = BoxText();
+    ASSERT_EQ(shown.substr(0, 3), "ole") << c.what;
+    Type("Q");
+    EXPECT_EQ(Lines(*rec)[0], c.after) << c.what;
+    EXPECT_EQ(BoxText().substr(0, 4), "Qole") << c.what;
+    EXPECT_EQ(Caret(), 1) << c.what;
+  }
+}
+
 class MovesTest : public KeysTest {};
 
 TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
