@@ -202,6 +202,15 @@ void LineBreak(Session& s) {
   if (!s.CurRow || !s.CurCol || !s.FirstRow || !s.CurWin) return;
   s.InsertionCode = 0;
   uzel* const r0 = s.CurRow;
+  if (r0->HeadNo != 0) {
+    // A header cell that runs across the edge of the fixed part (a title over
+    // the whole table) has no line of its own to break into: the cell moves
+    // of a line break would scramble its text, so the break is refused.
+    uzel* last = s.CurCol;
+    const int start = HeadCellSpan(last, r0);
+    const int edge = s.FirstRow->NodePos;
+    if (start <= edge && last->EndPos > edge) return;
+  }
   const int a = r0->HeadNo != 0 ? 0 : s.ScrollY;
   // A blank last line of the cell takes the text; otherwise the cell gets a
   // further line after its last one.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/editing.h"
+#include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
@@ -71,6 +72,35 @@ class InsertionTest : public ::testing::Test {
                        {0, 0, 4, 10, "|B2|d |w   |"}});
   }
 };
+
+TEST_F(InsertionTest, EnterInATitleAcrossTheFixedPartChangesNothing) {
+  // A title over the whole table, then the column names.
+  okno2* w = BuildTable(s, {1, 4, 7, 12, 16},
+                        {{1, 0, 7, 1, "|Stock1234xyzab|"},
+                         {2, 0, 7, 3, "|L1|L2|Name|Qty|"},
+                         {0, 0, 1, 5, "|A |a |x1  |1  |"},
+                         {0, 0, 1, 7, "|B |c |z   |4  |"}},
+                        true, 1000, 1000);
+  const Strings before = Lines(*w);
+  for (int x : {3, 6, 9}) {
+    SCOPED_TRACE(x);
+    s.CurRow = s.FirstRow;
+    s.CurCol = s.FirstCol;
+    s.CursorX = x;
+    s.CursorY = 1;
+    SnapCurColToCursor(s);
+    LineBreak(s);
+    EXPECT_EQ(Lines(*w), before);
+    EXPECT_EQ(test::TableViolations(s), "");
+  }
+  // The column names below break as usual.
+  s.CurRow = Row(1);
+  s.CurCol = Col(2);
+  s.CursorX = 10;
+  s.CursorY = 2;
+  LineBreak(s);
+  EXPECT_EQ(Lines(*w).size(), before.size() + 1);
+}
 
 TEST_F(InsertionTest, ALineOrANodeAfterASingleLineGroup) {
   struct Case {

@@ -60,7 +60,8 @@ class Sequence {
   Session s_{platform_};
 
   // Shapes: the standard new table, a two-level tree, a table whose header
-  // has a cell spanning two scrollable columns over a second header line.
+  // has a cell spanning two scrollable columns over a second header line,
+  // and a title over the whole table above the column names.
   void Start(int shape) {
     CreateWindowRecord(s_, 1);
     okno2* w = s_.CurWin;
@@ -78,6 +79,17 @@ class Sequence {
                        false);
       char op = 'O';
       WinListOp(s_, op, "0000", nullptr);  // BuildTable made a second record
+      w = s_.CurWin = s_.LastWin;
+    } else if (shape == 3) {
+      // A title over the whole table above the column names.
+      test::BuildTable(s_, {1, 4, 7, 12, 16},
+                       {{1, 0, 7, 1, "|Stock1234xyzab|"},
+                        {2, 0, 7, 3, "|L1|L2|Name|Qty|"},
+                        {0, 0, 1, 5, "|A |a |x1  |1  |"},
+                        {0, 0, 1, 7, "|B |c |z   |4  |"}},
+                       false);
+      char op = 'O';
+      WinListOp(s_, op, "0000", nullptr);
       w = s_.CurWin = s_.LastWin;
     } else {
       test::BuildTable(s_, {1, 4, 9, 14},
@@ -344,7 +356,7 @@ class Sequence {
 };
 
 void RunSequence(unsigned seed, int steps) {
-  for (int shape = 0; shape < 3; ++shape) {
+  for (int shape = 0; shape < 4; ++shape) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed << " shape " << shape);
     Sequence q(seed * 7 + static_cast<unsigned>(shape));
     q.Start(shape);
