@@ -244,10 +244,10 @@ TEST_F(RegistryTest, TopAndBottomRowsFollowTheWalksFromTheLastRow) {
         for (int scroll : {-2, 0, 1, 5, 39, 100}) {
           SCOPED_TRACE(::testing::Message() << heads << " header rows, " << rows << " body rows, view " << view
                                             << ", scroll " << scroll);
-          std::vector<RowSpec> spec;
-          for (int i = 0; i < heads; ++i) spec.push_back({i + 1, 0, 4, 1 + 2 * i, "|h |x|"});
-          for (int i = 0; i < rows; ++i) spec.push_back({0, 0, 1, 2 * heads + 3 + 2 * i, "|a |y|"});
-          okno2* w = BuildTable(s, {1, 4, 6}, spec, false, 77, view);
+          std::vector<RowSpec> rowSpecs;
+          for (int i = 0; i < heads; ++i) rowSpecs.push_back({i + 1, 0, 4, 1 + 2 * i, "|h |x|"});
+          for (int i = 0; i < rows; ++i) rowSpecs.push_back({0, 0, 1, 2 * heads + 3 + 2 * i, "|a |y|"});
+          okno2* w = BuildTable(s, {1, 4, 6}, rowSpecs, false, 77, view);
           w->ScrollY = scroll;
           w->CurRow = Nth(w->FirstRow, ((scroll * 7) % (heads + rows) + heads + rows) % (heads + rows));
           LoadContext(s);
