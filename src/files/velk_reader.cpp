@@ -8,6 +8,7 @@
 #include "files/file_io.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
+#include "model/registry.h"
 
 namespace velk {
 
@@ -389,17 +390,7 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
 
 // Hands the parsed file over to `w`, freeing the table it held before.
 void Commit(Session& s, okno2& w, ParsedFile& f, const std::string& path) {
-  if (w.FirstRow || w.FirstCol) {
-    // The context must not keep pointing into the nodes about to be freed.
-    if ((w.FirstRow && s.FirstRow == w.FirstRow) || (w.FirstCol && s.FirstCol == w.FirstCol)) {
-      s.FirstRow = s.LastRow = s.CurRow = nullptr;
-      s.FirstCol = s.LastCol = s.CurCol = nullptr;
-      s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = nullptr;
-      s.FirstScrollCol = s.LastVisCol = nullptr;
-      s.SplitRow = nullptr;
-    }
-    w.FreeNodes();
-  }
+  FreeRecordNodes(s, w);
   const HeaderFields& h = f.header;
   w.Name = h.Name;
   w.NewFlag = h.NewFlag;

@@ -46,9 +46,7 @@ void ClearContextNodes(Session& s) {
 // Unlinks CurWin from the registry and frees it with everything it owns.
 void DeleteCurrentRecord(Session& s) {
   okno2* w = s.CurWin;
-  // The context must not keep pointing into the nodes being freed.
-  if ((w->FirstRow && w->FirstRow == s.FirstRow) || (w->FirstCol && w->FirstCol == s.FirstCol))
-    ClearContextNodes(s);
+  FreeRecordNodes(s, *w);
   w->AddrLines.reset();
   if (w == s.FirstWin && w == s.LastWin) {
     s.FirstWin = s.LastWin = s.CurWin = nullptr;
@@ -69,6 +67,11 @@ void DeleteCurrentRecord(Session& s) {
 }
 
 }  // namespace
+
+void FreeRecordNodes(Session& s, okno2& w) {
+  if ((w.FirstRow && w.FirstRow == s.FirstRow) || (w.FirstCol && w.FirstCol == s.FirstCol)) ClearContextNodes(s);
+  w.FreeNodes();
+}
 
 void ResetRegistry(Session& s) {
   while (s.FirstWin) {

@@ -29,6 +29,9 @@ bool FindWindow(Session& s, const std::string& name);
 bool FindWindowByFile(Session& s, const std::string& path);
 
 void LoadContext(Session& s);
+// Frees the rows and columns of `w`; when the context points into them, it
+// is emptied first so that nothing keeps pointing into freed nodes.
+void FreeRecordNodes(Session& s, okno2& w);
 void StoreContext(Session& s);
 
 }  // namespace velk
