@@ -49,13 +49,7 @@ class DeletionTest : public ::testing::Test {
   //   row 4  root B with child c
   //   row 5  child d of B
   okno2* Tree() {
-    return BuildTable(s, {1, 4, 7, 12},
-                      {{1, 0, 7, 1, "|L1|L2|Name|"},
-                       {0, 1, 1, 3, "|A |a |x1  |"},
-                       {0, 2, 1, 4, "|  |  |x2  |"},
-                       {0, 0, 4, 6, "|  |b |y   |"},
-                       {0, 0, 1, 8, "|B |c |z   |"},
-                       {0, 0, 4, 10, "|  |d |w   |"}});
+    return test::TwoLevelTree(s);
   }
 };
 

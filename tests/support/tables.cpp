@@ -71,6 +71,16 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
   return w;
 }
 
+okno2* TwoLevelTree(Session& s) {
+    return BuildTable(s, {1, 4, 7, 12},
+                      {{1, 0, 7, 1, "|L1|L2|Name|"},
+                       {0, 1, 1, 3, "|A |a |x1  |"},
+                       {0, 2, 1, 4, "|  |  |x2  |"},
+                       {0, 0, 4, 6, "|  |b |y   |"},
+                       {0, 0, 1, 8, "|B |c |z   |"},
+                       {0, 0, 4, 10, "|  |d |w   |"}});
+}
+
 std::vector<std::string> Lines(const uzel* firstRow) {
   std::vector<std::string> out;
   for (const uzel* r = firstRow; r; r = r->Next) out.push_back(Readable(r->Text));

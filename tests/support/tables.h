@@ -32,6 +32,14 @@ std::string Readable(const std::string& grid);
 okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector<RowSpec>& rows,
                   bool load = true, int viewCols = 77, int viewRows = 19);
 
+// A two-level tree with two fixed columns and one scrollable one:
+//   row 0  header                    |L1|L2|Name|
+//   rows 1-2  root A with its first child a (a two-line group)
+//   row 3  child b of A (its node starts at the second level)
+//   row 4  root B with child c
+//   row 5  child d of B
+okno2* TwoLevelTree(Session& s);
+
 // Every row's line in readable form, one per element.
 std::vector<std::string> Lines(const okno2& win);
 std::vector<std::string> Lines(const uzel* firstRow);
