@@ -6,14 +6,25 @@
 //   velk-cli copy IN OUT    read IN and write it to OUT with the writer
 //   velk-cli calc IN OUT    read IN, calculate its sums and formulas, write OUT
 //   velk-cli new OUT        write the standard new table to OUT
+//   velk-cli run BASE OUT [NAME=CONDITION]...
+//                           open the base BASE, put each CONDITION into the
+//                           condition row under the column NAME, run the base
+//                           and write its table copy to OUT; prints
+//                           "records: N" (records kept) and "rows: M"
 //
 // Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
-// in the VELK data format; 4 the output cannot be written.
+// in the VELK data format (or, for run, not a base); 4 the output cannot be
+// written; 5 (run) a condition is refused, names no column, or a formula of
+// the base is in error.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/base_file.h"
+#include "base/run_base.h"
+#include "base/table_copy.h"
+#include "calc/conditions.h"
 #include "calc/table_calc.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
@@ -26,7 +37,10 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
+constexpr int kExitCannotOpen = 2;
+constexpr int kExitNotVelk = 3;
 constexpr int kExitCannotWrite = 4;
+constexpr int kExitRefused = 5;
 
 using Args = std::vector<std::string>;
 
@@ -107,11 +121,88 @@ int New(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// The run of a base as a user makes it in the base window: open the base,
+// type the conditions into the condition row, general input, then the table
+// copy of the base window, saved.
+int Run(velk::Session& s, const Args& args) {
+  velk::ResetRegistry(s);
+  int code = 0;
+  velk::BaseReadFailure why = velk::BaseReadFailure::None;
+  velk::OpenBaseRecords(s, args[0], code, &why);
+  if (code < 0) return why == velk::BaseReadFailure::CannotOpen ? kExitCannotOpen : kExitNotVelk;
+  velk::okno2* base = s.CurWin;
+  velk::uzel* cond = s.TopRow ? s.TopRow->Next : nullptr;
+  if (!cond) return kExitNotVelk;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const std::size_t eq = a.find('=');
+    std::string name, condition;
+    if (eq == std::string::npos || !velk::Utf8ToCp1251(a.substr(0, eq), name) ||
+        !velk::Utf8ToCp1251(a.substr(eq + 1), condition)) {
+      s.Messages().Inform("  Условие не прочитано : " + a);
+      return kExitRefused;
+    }
+    velk::uzel* col = s.FirstCol;
+    std::string key = name;
+    if (!velk::FindColumnByName(key, s.TopRow, col)) {
+      s.Messages().Inform("  В базе нет колонки  " + a.substr(0, eq));
+      return kExitRefused;
+    }
+    velk::SetCellText(s, condition, cond, col);
+  }
+  velk::uzel* col = s.FirstCol;
+  if (!velk::CheckConditionRow(s, col)) return kExitRefused;
+  code = velk::kRunBaseStart;
+  velk::RunBase(s, code);
+  if (code < 0) return kExitRefused;
+
+  int records = 0, rows = 0;
+  cond = s.TopRow ? s.TopRow->Next : nullptr;
+  for (const velk::uzel* r = cond ? cond->Next : nullptr; r; r = r->Next) {
+    ++rows;
+    records += r->NodePos <= s.FirstCol->StartPos;
+  }
+
+  // The table copy of the base window: a new table from row 2 (the names
+  // row) on.
+  velk::CreateWindowRecord(s, 1);
+  velk::okno2* copy = s.CurWin;
+  velk::InitStandardTable(s);
+  copy->Kind = velk::kKindTable;
+  copy->Name = "Wnd1";
+  copy->ViewCols = 77;
+  copy->ViewRows = 19;
+  s.CurRow = s.LastRow;
+  s.CurCol = s.FirstCol;
+  s.CursorX = s.FirstCol->StartPos + 1;
+  velk::StoreContext(s);
+  int r = 0;
+  velk::TableCopy(s, base->Name, copy->Name, 2, r);
+  s.CurWin = copy;
+  velk::LoadContext(s);
+  s.CurRow = s.FirstRow;
+  while (s.CurRow->HeadNo != 0 && s.CurRow->Next) s.CurRow = s.CurRow->Next;
+  s.ScrollX = s.ScrollY = 0;
+  velk::StoreContext(s);
+  // Saved as a table file keeps it: no name, no tab, the default view.
+  copy->Name.clear();
+  copy->TabNo = 0;
+  const velk::WriteResult w = velk::WriteVelkFile(s, args[1]);
+  if (!w.ok) {
+    s.Messages().ReportError(w.error);
+    return kExitCannotWrite;
+  }
+  std::printf("records: %d\n", records);
+  std::printf("rows: %d\n", rows);
+  return kExitOk;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
   std::size_t arity;
   int (*run)(velk::Session&, const Args&);
+  bool more = false;  // further operands may follow
 };
 
 constexpr Command kCommands[] = {
@@ -119,6 +210,7 @@ constexpr Command kCommands[] = {
     {"copy", "IN OUT", 2, Copy},
     {"calc", "IN OUT", 2, Calc},
     {"new", "OUT", 1, New},
+    {"run", "BASE OUT [NAME=CONDITION]...", 2, Run, true},
 };
 
 int Usage() {
@@ -137,7 +229,7 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (c.name != name) continue;
     const Args args(argv + 2, argv + argc);
-    if (args.size() != c.arity) return Usage();
+    if (args.size() < c.arity || (!c.more && args.size() != c.arity)) return Usage();
     velk::platform::HeadlessPlatform platform;
     velk::Session s(platform);
     const int code = c.run(s, args);
