@@ -18,10 +18,10 @@
 #include "model/editing.h"
 #include "model/registry.h"
 #include "platform/qt/qt_canvas.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 
@@ -296,7 +296,7 @@ void TMDIChild::ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& b) {
 
 void TMDIChild::PlaceEditBox() {
   if (!s_.CurWin || !s_.CurWin->FirstRow) return;
-  const EditBoxPlacement e = ui::PlaceEditBox(s_);
+  const EditBoxPlacement e = shell::PlaceEditBox(s_);
   EditBoxResized = e.Width != FldTbl->width() ? 1 : 0;
   FldTbl->setGeometry(e.Left, e.Top, std::max(e.Width, 1), e.Height);
   // A change of the text by the program, which the editing ignores.

@@ -13,9 +13,9 @@
 #include "model/registry.h"
 #include "model/storable.h"
 #include "platform/platform.h"
-#include "ui/cell_clipboard.h"
+#include "shell/cell_clipboard.h"
 #include "ui/childwin.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 
 namespace velk::ui {
 

@@ -15,11 +15,11 @@
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
-#include "ui/desktop_integration.h"
-#include "ui/file_commands.h"
+#include "shell/desktop_integration.h"
+#include "shell/file_commands.h"
 #include "ui/icons.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 

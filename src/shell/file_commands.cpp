@@ -1,4 +1,4 @@
-#include "ui/file_commands.h"
+#include "shell/file_commands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "files/velk_format.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -243,4 +243,4 @@ void CloseRequestTable(Session& s, FormPosition& pos) {
   s.Shell.MayClose = 1;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

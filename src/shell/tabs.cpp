@@ -1,4 +1,4 @@
-#include "ui/tabs.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 
@@ -6,10 +6,10 @@
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "platform/platform.h"
-#include "ui/file_commands.h"
-#include "ui/messages.h"
+#include "shell/file_commands.h"
+#include "shell/messages.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -484,4 +484,4 @@ void IdleUpdate(Session& s, int windows) {
   SetOpenBase(s, true);
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

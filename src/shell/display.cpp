@@ -1,4 +1,4 @@
-#include "ui/display.h"
+#include "shell/display.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "model/nodes.h"
 #include "model/registry.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 using platform::Canvas;
 using platform::kAqua;
@@ -239,4 +239,4 @@ bool EditBoxVisible(const Session& s) {
   return row && col;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell
