@@ -1,6 +1,7 @@
 #include "base/edit_marks.h"
 
 #include "calc/formulas.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 
@@ -35,7 +36,7 @@ void MarkColumnFormula(Session& s, uzel* row, uzel* col) {
   if (!first) return;
   int code = -1;
   if (CheckColumnFormula(s, row, col, code)) {
-    first->StartPos = 1;  // EditMark: edited
+    SetEditMark(first, kRowEdited);
     col->NodePos = col->StartPos;
   }
 }
@@ -51,7 +52,7 @@ void NoteCellEdit(Session& s, const std::string& text, uzel* row, uzel* col, int
     if (key == kKeyCut) {
       MarkColumnFormula(s, row, col);
     } else {
-      if (row->StartPos != 2) MarkColumnFormula(s, row, col);  // not in an inserted base row
+      if (EditMark(row) != kRowInserted) MarkColumnFormula(s, row, col);
       TakeTypeLetter(s, row, col);
     }
     return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
@@ -15,7 +16,7 @@ namespace velk {
 namespace {
 
 // The view a program write works in: wide enough that nothing scrolls.
-constexpr int kWideView = 32000;
+constexpr int kWideView = kWorkSheetView;
 
 int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/velk_format.h"
+#include "model/base_marks.h"
 
 namespace velk::shell {
 
@@ -101,8 +102,8 @@ void PlaceForm(okno2& w, FormPosition& pos) {
 void WorkSheetView(okno2& w) {
   w.Left = 0;
   w.Top = 0;
-  w.ViewCols = 32000;
-  w.ViewRows = 32000;
+  w.ViewCols = kWorkSheetView;
+  w.ViewRows = kWorkSheetView;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/table_calc.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -129,7 +130,7 @@ void TMDIChild::StoreHandle() {
 void TMDIChild::SetUpNewWindow() {
   // A table window made while a base window is current gets a record of its
   // own holding the standard new table.
-  if (s_.CurWin && s_.CurWin->Name == "GNRL") {
+  if (s_.CurWin && s_.CurWin->Name == kBaseWindowName) {
     CreateWindowRecord(s_, 1);
     if (!s_.FirstRow) InitStandardTable(s_);
     SetUpGeometry();
@@ -339,13 +340,13 @@ void TMDIChild::FormClose() {
   closed_ = true;
   if (MakeCurrent()) {
     okno2* const mine = s_.CurWin;
-    if (mine->Name == "GNRL") {
+    if (mine->Name == kBaseWindowName) {
       // A base window closes: its stored-base sheet goes with it.
       s_.Menu.OpenBaseChecked = false;
       s_.Shell.RadBut.Down = false;
-      if (!FindWindow(s_, "TCTB")) {
+      if (!FindWindow(s_, kStoredBaseName)) {
         char op = 'O';
-        WinListOp(s_, op, "TCTB", nullptr);
+        WinListOp(s_, op, kStoredBaseName, nullptr);
       }
       s_.CurWin = mine;
       s_.Shell.FileNew1.Enabled = true;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "model/base_marks.h"
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/registry.h"
@@ -203,7 +204,7 @@ void TMDIChild::CloseRequest(int) {
     StoreContext(s_);
   }
   // A base window's request is answered by the base commands.
-  if (s_.CurWin->Name == "GNRL") return;
+  if (s_.CurWin->Name == kBaseWindowName) return;
   FormPosition at = FormPlace();
   CloseRequestTable(s_, at);
   MoveForm(at);
