@@ -79,7 +79,7 @@ void FillBaseWindow(Session& s) {
   s.CursorX = s.FirstCol->StartPos + 1;
   s.CursorY = NodeIndex(s.CurRow) + 1 - s.ScrollY;
   StoreContext(s);
-  if (s.FirstWin && s.FirstWin->BaseState != kBaseStateEmpty) base->Mode = kModeEditingBase;
+  if (s.FirstWin && s.FirstWin->BaseState != kBaseHasNoRecords) base->Mode = kModeEditing;
 }
 
 void OpenBaseRecords(Session& s, const std::string& path, int& code, BaseReadFailure* why) {
@@ -90,7 +90,7 @@ void OpenBaseRecords(Session& s, const std::string& path, int& code, BaseReadFai
   stored->Handle = 0;
   int body = 0;
   for (const uzel* r = stored->LastRow; r && r->HeadNo == 0; r = r->Prev) ++body;
-  if (s.FirstWin) s.FirstWin->BaseState = body < 3 ? kBaseStateEmpty : kBaseStateRecords;
+  if (s.FirstWin) s.FirstWin->BaseState = body < 3 ? kBaseHasNoRecords : kBaseStateNone;
 
   // The base window as a new window lays it out.
   CreateWindowRecord(s, 1);
@@ -108,7 +108,7 @@ void OpenBaseRecords(Session& s, const std::string& path, int& code, BaseReadFai
   w->NewFlag = 26;
   if (s.FirstWin) {
     ++s.FirstWin->TabNo;
-    if (s.FirstWin->BaseState == kBaseStateEmpty) w->Mode = kModeEmptyBase;
+    if (s.FirstWin->BaseState == kBaseHasNoRecords) w->Mode = kModeOpenedEmpty;
   }
   FillBaseWindow(s);
   s.CurWin = w;

@@ -7,47 +7,16 @@
 // sees and edits, and the stored-base sheet "TCTB", a work sheet that holds
 // the base as it is on disk.
 //
-// In a base window two fields of a row node that ordinary tables leave 0 are
-// the row's marks: EditMark (StartPos) and InsertPos (EndPos).
+// The window names, modes and row marks are in model/base_marks.h.
 #pragma once
 
 #include <string>
 
+#include "model/base_marks.h"
 #include "model/records.h"
 #include "model/session.h"
 
 namespace velk {
-
-// Window names of an open base.
-inline constexpr const char* kBaseWindowName = "GNRL";
-inline constexpr const char* kStoredBaseName = "TCTB";
-
-// Mode of a base window.
-inline constexpr int kModeDefiningBase = 10;          // a new base is being defined
-inline constexpr int kModeOnConditionRow = 19;        // after a general input, cursor on the condition row
-inline constexpr int kModeEditingBase = 20;           // open for editing
-inline constexpr int kModeDefiningFromOpenBase = 110;  // a new base defined from the open one
-inline constexpr int kModeEmptyBase = 120;             // opened with no records
-
-// SubMode of a base window: the formula display.
-inline constexpr int kSubModeNoFormulas = 0;
-inline constexpr int kSubModeValuesShown = 1;
-inline constexpr int kSubModeFormulasShown = 12;
-
-// FirstWin.BaseState.
-inline constexpr int kBaseStateEmpty = 120;
-inline constexpr int kBaseStateRecords = -1;
-
-// EditMark of a base-window row.
-inline constexpr int kRowUnchanged = 0;
-inline constexpr int kRowEdited = 1;
-inline constexpr int kRowInserted = 2;
-inline constexpr int kRowScrollChanged = 3;  // changed in its scrollable columns only
-
-inline int EditMark(const uzel* row) { return row->StartPos; }
-inline void SetEditMark(uzel* row, int mark) { row->StartPos = mark; }
-inline int InsertPos(const uzel* row) { return row->EndPos; }
-inline void SetInsertPos(uzel* row, int pos) { row->EndPos = pos; }
 
 // The column Kind of a type letter, read case-insensitively from the first
 // character of a types-row cell: 'C', 'F', 'D', 'P' give themselves, '$'

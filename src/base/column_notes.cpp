@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/base_marks.h"
 #include "model/editing.h"
 #include "model/nodes.h"
 
@@ -84,7 +85,7 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
   // Only when an edited row follows: entries belong to edited rows.
   bool edited = false;
   for (const uzel* r = row->Next; r; r = r->Next) {
-    if (r->StartPos == 1 || r->StartPos == 3) {
+    if (EditMark(r) == kRowEdited || EditMark(r) == kRowChangedScrollable) {
       edited = true;
       break;
     }
@@ -142,7 +143,7 @@ const NoteEntry* EntryAt(const std::vector<NoteEntry>& entries, std::size_t at) 
 }  // namespace
 
 std::size_t FindNote(const uzel* row, const uzel* col, int offset) {
-  if (!row || !col || col->Text.empty() || row->StartPos == 2) return std::string::npos;
+  if (!row || !col || col->Text.empty() || EditMark(row) == kRowInserted) return std::string::npos;
   const long long k = static_cast<long long>(NodeIndex(row)) - offset + 1;
   for (const NoteEntry& e : SplitNotes(col->Text))
     if (e.Numeric && e.Number == k) return e.Begin;
@@ -169,7 +170,7 @@ void EraseNote(uzel* col, std::size_t at) {
 }
 
 void DropRowNotes(Session& s, uzel* row, int offset) {
-  if (!row || row->StartPos == 2 || !s.FirstCol) return;
+  if (!row || EditMark(row) == kRowInserted || !s.FirstCol) return;
   bool anyNotes = false;
   for (const uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) anyNotes = anyNotes || !c->Text.empty();
   if (!anyNotes) return;

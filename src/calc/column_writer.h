@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/base_marks.h"
 #include "model/editing.h"
 #include "model/nodes.h"
 #include "model/records.h"
@@ -109,7 +110,7 @@ class ColumnWriter {
   }
 
  private:
-  static constexpr int kWideView = 32000;
+  static constexpr int kWideView = kWorkSheetView;
 
   int Width() const { return col_->EndPos - col_->StartPos - 1; }
 

@@ -8,6 +8,7 @@
 #include "calc/column_writer.h"
 #include "calc/formulas.h"
 #include "calc/numbers.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/nodes.h"

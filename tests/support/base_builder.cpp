@@ -1,4 +1,4 @@
-#include "support/bases.h"
+#include "support/base_builder.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -102,7 +102,7 @@ okno2* BuildBase(Session& s, const std::vector<std::string>& names, const std::v
     uzel* c = w->FirstCol;
     for (std::size_t j = 0; j < n && c; ++j, c = c->Next) c->Kind = KindFromTypeLetter(stored[1][j]);
   }
-  s.FirstWin->BaseState = records.empty() ? kBaseStateEmpty : kBaseStateRecords;
+  s.FirstWin->BaseState = records.empty() ? kBaseHasNoRecords : kBaseStateNone;
   s.Menu.OpenBaseChecked = true;
   s.CurWin = gnrl;
   LoadContext(s);
