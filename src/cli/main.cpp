@@ -6,9 +6,13 @@
 //   velk-cli copy IN OUT    read IN and write it to OUT with the writer
 //   velk-cli calc IN OUT    read IN, calculate its sums and formulas, write OUT
 //   velk-cli new OUT        write the standard new table to OUT
+//   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
+//                           in either case) as "row<TAB>column name<TAB>cell text",
+//                           the row counted from 1 at the table's first line and
+//                           the column named as ColumnName (model/find.h) names it
 //
-// Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
-// in the VELK data format; 4 the output cannot be written.
+// Exit codes: 0 done; 1 usage error (find: nothing found); 2 a file cannot be
+// opened; 3 a file is not in the VELK data format; 4 the output cannot be written.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +20,7 @@
 
 #include "calc/table_calc.h"
 #include "files/velk_format.h"
+#include "model/find.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -27,6 +32,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitCannotWrite = 4;
+constexpr int kExitNotFound = 1;
 
 using Args = std::vector<std::string>;
 
@@ -107,6 +113,22 @@ int New(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// Every cell holding the text, in reading order. A text that cp1251 cannot
+// hold is in no cell.
+int Find(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  std::string text;
+  if (!velk::Utf8ToCp1251(args[1], text)) return kExitNotFound;
+  const velk::okno2& w = *s.CurWin;
+  const bool any = velk::FindAllCells(
+      w, text, false, [&](int rowIndex, const velk::FindHit& hit, std::string_view cell) {
+        const std::string name = velk::ColumnName(w, hit.Col);
+        std::printf("%d\t%s\t%s\n", rowIndex + 1, velk::Cp1251ToUtf8(name).c_str(),
+                    velk::Cp1251ToUtf8(cell).c_str());
+      });
+  return any ? kExitOk : kExitNotFound;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -119,6 +141,7 @@ constexpr Command kCommands[] = {
     {"copy", "IN OUT", 2, Copy},
     {"calc", "IN OUT", 2, Calc},
     {"new", "OUT", 1, New},
+    {"find", "FILE TEXT", 2, Find},
 };
 
 int Usage() {
