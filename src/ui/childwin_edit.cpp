@@ -3,10 +3,10 @@
 #include "model/cp1251.h"
 #include "model/registry.h"
 #include "ui/childwin.h"
-#include "ui/edit_menu.h"
+#include "shell/edit_menu.h"
 #include "ui/find_bar.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 
 namespace velk::ui {
 

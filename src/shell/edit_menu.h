@@ -11,7 +11,7 @@
 #include "model/records.h"
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Notes of the find command in the main window's status bar.
 inline constexpr const char* kFindWrappedToTop = "Поиск продолжен с начала таблицы";
@@ -36,4 +36,4 @@ void UpdateEditMenu(Session& s, int windows);
 // the first column it spans) and scrolls the view so that it is shown.
 void ShowCell(Session& s, uzel* row, uzel* col);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

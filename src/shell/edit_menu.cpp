@@ -1,4 +1,4 @@
-#include "ui/edit_menu.h"
+#include "shell/edit_menu.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "model/nodes.h"
 #include "model/registry.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 void ShowCell(Session& s, uzel* row, uzel* col) {
   okno2* w = s.CurWin;
@@ -66,4 +66,4 @@ FindOutcome FindFromCursor(Session& s, bool backward) {
   return out;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell
