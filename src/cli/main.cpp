@@ -11,11 +11,19 @@
 //                           condition row under the column NAME, run the base
 //                           and write its table copy to OUT; prints
 //                           "records: N" (records kept) and "rows: M"
+//   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
+//                           in either case) as "row<TAB>column name<TAB>cell text",
+//                           the row counted from 1 at the table's first line and
+//                           the column named as ColumnName (model/find.h) names it
 //
-// Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
-// in the VELK data format (or, for run, not a base); 4 the output cannot be
-// written; 5 (run) a condition is refused, names no column, or a formula of
-// the base is in error.
+// Exit codes: 0 done; 1 usage error (find: nothing found); 2 a file cannot be
+// opened; 3 a file is not in the VELK data format (or, for run, not a base); 4
+// the output cannot be written; 5 (run) a condition is refused, names no
+// column, or a formula of the base is in error.
+//
+// Every output line goes through Print, so that a control character in a
+// table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
+// as itself; message texts on standard error are escaped the same way.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,7 +34,9 @@
 #include "base/table_copy.h"
 #include "calc/conditions.h"
 #include "calc/table_calc.h"
+#include "files/file_io.h"
 #include "files/velk_format.h"
+#include "model/find.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -41,8 +51,17 @@ constexpr int kExitCannotOpen = 2;
 constexpr int kExitNotVelk = 3;
 constexpr int kExitCannotWrite = 4;
 constexpr int kExitRefused = 5;
+constexpr int kExitNotFound = 1;
 
 using Args = std::vector<std::string>;
+
+// One line of standard output: "key: value", the value escaped for the
+// terminal (it may hold anything a file held).
+void Print(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + ": " + velk::platform::TerminalText(value, false) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+void Print(std::string_view key, long long value) { Print(key, std::to_string(value)); }
 
 // A fresh session whose current record holds the file at `path`; the result of
 // the reader (which has shown its own message on failure). The context is not
@@ -65,14 +84,14 @@ int Check(velk::Session& s, const Args& args) {
     ++columns;
     fixedColumns += c->Seq != 0;
   }
-  std::printf("name: %s\n", velk::Cp1251ToUtf8(w.Name).c_str());
-  std::printf("kind: %d\n", int{w.Kind});
-  std::printf("rows: %d\n", rows);
-  std::printf("header_rows: %d\n", headerRows);
-  std::printf("columns: %d\n", columns);
-  std::printf("fixed_columns: %d\n", fixedColumns);
-  if (w.AddrLines) std::printf("addr_lines: %zu\n", w.AddrLines->size());
-  else std::printf("addr_lines: none\n");
+  Print("name", velk::Cp1251ToUtf8(w.Name));
+  Print("kind", int{w.Kind});
+  Print("rows", rows);
+  Print("header_rows", headerRows);
+  Print("columns", columns);
+  Print("fixed_columns", fixedColumns);
+  if (w.AddrLines) Print("addr_lines", static_cast<long long>(w.AddrLines->size()));
+  else Print("addr_lines", "none");
   return kExitOk;
 }
 
@@ -119,6 +138,24 @@ int New(velk::Session& s, const Args& args) {
     return kExitCannotWrite;
   }
   return kExitOk;
+}
+
+// Every cell holding the text, in reading order. A text that cp1251 cannot
+// hold is in no cell.
+int Find(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  std::string text;
+  if (!velk::Utf8ToCp1251(args[1], text)) return kExitNotFound;
+  const velk::okno2& w = *s.CurWin;
+  const bool any = velk::FindAllCells(
+      w, text, false, [&](int rowIndex, const velk::FindHit& hit, std::string_view cell) {
+        const std::string name = velk::ColumnName(w, hit.Col);
+        const std::string line = std::to_string(rowIndex + 1) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(name), false) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(cell), false) + "\n";
+        std::fputs(line.c_str(), stdout);
+      });
+  return any ? kExitOk : kExitNotFound;
 }
 
 // The run of a base as a user makes it in the base window: open the base,
@@ -192,8 +229,8 @@ int Run(velk::Session& s, const Args& args) {
     s.Messages().ReportError(w.error);
     return kExitCannotWrite;
   }
-  std::printf("records: %d\n", records);
-  std::printf("rows: %d\n", rows);
+  Print("records", records);
+  Print("rows", rows);
   return kExitOk;
 }
 
@@ -210,6 +247,7 @@ constexpr Command kCommands[] = {
     {"copy", "IN OUT", 2, Copy},
     {"calc", "IN OUT", 2, Calc},
     {"new", "OUT", 1, New},
+    {"find", "FILE TEXT", 2, Find},
     {"run", "BASE OUT [NAME=CONDITION]...", 2, Run, true},
 };
 
@@ -224,6 +262,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond a file size limit fails and is reported like any other.
+  velk::IgnoreFileSizeLimitSignal();
   if (argc < 2) return Usage();
   const std::string_view name = argv[1];
   for (const Command& c : kCommands) {
