@@ -4,6 +4,12 @@ namespace velk {
 
 namespace {
 
+// A row about to be freed is no longer where any window's view starts.
+void ForgetRow(Session& s, const uzel* row) {
+  for (okno2* w = s.FirstWin; w; w = w->NextWin)
+    if (w->TopRowSeen == row) w->TopRowSeen = nullptr;
+}
+
 void FixedColsFrom(uzel* first) {
   if (!first) return;
   first->Seq = 1;
@@ -20,6 +26,7 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
     delete n;
     node = first;
     FixedColsFrom(first);
+    RenumberIndexFrom(first);
     return;
   }
   if (n == last) {
@@ -34,6 +41,7 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
+  RenumberIndexFrom(next);
   node = next->Seq != 0 ? next : prev;
   FixedColsFrom(first);
 }
@@ -44,6 +52,7 @@ void EmptyTable(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   uzel* n = node;
   okno2* w = s.CurWin;
   const bool recordRows = w && w->FirstRow == n;
+  for (okno2* o = s.FirstWin; o; o = o->NextWin) o->TopRowSeen = nullptr;
   FreeNodeList(n);
   node = first = last = nullptr;
   s.FirstRow = s.CurRow = s.LastRow = nullptr;
@@ -57,6 +66,7 @@ void EmptyTable(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 
 void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   uzel* n = node;
+  ForgetRow(s, n);
   if (n == last) {
     last = n->Prev;
     if (!last) {
@@ -104,6 +114,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     first = n->Next;
     first->Prev = nullptr;
     delete n;
+    RenumberIndexFrom(first);
     node = first;
     // The first row carries the right edge of the fixed part.
     first->NodePos = saved;
@@ -120,6 +131,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
+  RenumberIndexFrom(next);
   if (header) {
     node = lvl == 1 ? next : prev;
     if (lvl != 0) RenumberGroup(s, node);
@@ -149,15 +161,18 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
     case 'I':
       node->Prev = last;
       node->Next = nullptr;
+      node->Index = !last ? 0 : last->Index >= 0 ? last->Index + 1 : -1;
       if (last) last->Next = node; else first = node;
       last = node;
       return;
     case 'F':
       if (node != first || !node->Next) return;
+      ForgetRow(s, node);
       first = node->Next;
       first->Prev = nullptr;
       delete node;
       node = first;
+      RenumberIndexFrom(first);
       return;
     case 'O':
       if (!node) return;
@@ -172,6 +187,7 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
       c->Next = node;
       if (last == c) last = node;
       if (s.LastCol == c) s.LastCol = node;
+      RenumberIndexFrom(node);
       return;
     }
     case 'S': {
@@ -191,6 +207,7 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
         if (last == r) last = node;
         if (s.LastRow == r) s.LastRow = node;
       }
+      RenumberIndexFrom(node);
       return;
     }
     default:
@@ -199,10 +216,24 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
 }
 
 int NodeIndex(const uzel* node) {
+  if (!node) return 0;
+  if (node->Index >= 0) return node->Index;
+  return CountNodesBefore(node);
+}
+
+int CountNodesBefore(const uzel* node) {
   int i = 0;
   if (!node) return 0;
   for (const uzel* p = node->Prev; p; p = p->Prev) ++i;
   return i;
+}
+
+void RenumberIndexFrom(uzel* node) {
+  if (!node) return;
+  int i = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
+  // Past the first node that already has its index the rest have theirs
+  // (or are not known, which is also sound).
+  for (; node && node->Index != i; node = node->Next) node->Index = i++;
 }
 
 void InitEmptyTable(Session& s) {

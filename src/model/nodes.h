@@ -13,8 +13,14 @@ namespace velk {
 // when CurRow.Kind is 9).
 void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node);
 
-// Number of nodes before `node` in its list.
+// Number of nodes before `node` in its list: the node's Index where it is
+// known, else counted.
 int NodeIndex(const uzel* node);
+// The same, always counted by walking the list (the reference for Index).
+int CountNodesBefore(const uzel* node);
+// Gives `node` and every node after it its Index, after a change to the links
+// in front of them.
+void RenumberIndexFrom(uzel* node);
 
 // The smallest table: one fixed column 1..3 and one row "│ │".
 void InitEmptyTable(Session& s);
