@@ -106,15 +106,15 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     d = 1;
   }
   // A row of a multi-row group takes one line; a single-row group also the
-  // ruled line after it.
-  if (first == s.FirstRow)
-    for (uzel* r = n->Next; r; r = r->Next) r->LineNo -= d;
+  // ruled line after it: the rows below move up by that many line numbers
+  // (in the same walk that gives them their Index, once n is unlinked).
+  const int lines = first == s.FirstRow ? -d : 0;
 
   if (n == first) {
     first = n->Next;
     first->Prev = nullptr;
     delete n;
-    RenumberIndexFrom(first);
+    RenumberIndexFrom(first, lines);
     node = first;
     // The first row carries the right edge of the fixed part.
     first->NodePos = saved;
@@ -131,7 +131,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
-  RenumberIndexFrom(next);
+  RenumberIndexFrom(next, lines);
   if (header) {
     node = lvl == 1 ? next : prev;
     if (lvl != 0) RenumberGroup(s, node);
@@ -156,7 +156,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 
 }  // namespace
 
-void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
+void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int linesBelow) {
   switch (op) {
     case 'I':
       node->Prev = last;
@@ -207,7 +207,8 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
         if (last == r) last = node;
         if (s.LastRow == r) s.LastRow = node;
       }
-      RenumberIndexFrom(node);
+      node->Index = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
+      RenumberIndexFrom(node->Next, linesBelow);
       return;
     }
     default:
@@ -228,9 +229,16 @@ int CountNodesBefore(const uzel* node) {
   return i;
 }
 
-void RenumberIndexFrom(uzel* node) {
+void RenumberIndexFrom(uzel* node, int lines) {
   if (!node) return;
   int i = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
+  if (lines != 0) {
+    for (; node; node = node->Next) {
+      node->Index = i++;
+      node->LineNo += lines;
+    }
+    return;
+  }
   // Past the first node that already has its index the rest have theirs
   // (or are not known, which is also sound).
   for (; node && node->Index != i; node = node->Next) node->Index = i++;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <limits>
 
 #include "model/nodes.h"
@@ -159,7 +161,26 @@ uzel* WalkTo(uzel* from, int fromIndex, int to) {
   return from;
 }
 
+// The row at `to`, walked to from the nearest of the given rows with their
+// indices (null rows are skipped; `from` is the fallback).
+uzel* WalkFromNearest(std::initializer_list<std::pair<uzel*, int>> known, uzel* from, int fromIndex, int to) {
+  for (const auto& [r, i] : known)
+    if (r && std::abs(static_cast<long long>(to) - i) < std::abs(static_cast<long long>(to) - fromIndex)) {
+      from = r;
+      fromIndex = i;
+    }
+  return WalkTo(from, fromIndex, to);
+}
+
 }  // namespace
+
+uzel* ContextRowAt(const Session& s, long long index) {
+  if (!s.FirstRow) return nullptr;
+  const int last = NodeIndex(s.LastRow);
+  const int to = static_cast<int>(std::clamp<long long>(index, 0, last));
+  return WalkFromNearest({{s.CurRow, NodeIndex(s.CurRow)}, {s.TopRow, NodeIndex(s.TopRow)}, {s.LastRow, last}},
+                         s.FirstRow, 0, to);
+}
 
 void LoadContext(Session& s) {
   okno2* w = s.CurWin;
@@ -218,22 +239,9 @@ void LoadContext(Session& s) {
   // From the nearest row whose index is known: the first, the current, the
   // last, or the one at the top of the view last time (scrolling moves the
   // view away from the current row).
-  auto nearest = [&](int to, uzel* from, int fromIndex) {
-    uzel* best = from;
-    int bestIndex = fromIndex;
-    auto consider = [&](uzel* r, int i) {
-      if (r && std::abs(static_cast<long long>(to) - i) < std::abs(static_cast<long long>(to) - bestIndex)) {
-        best = r;
-        bestIndex = i;
-      }
-    };
-    consider(s.FirstRow, 0);
-    consider(s.CurRow, curIndex);
-    consider(s.LastRow, n - 1);
-    if (w->TopRowSeen) consider(w->TopRowSeen, NodeIndex(w->TopRowSeen));
-    return WalkTo(best, bestIndex, to);
-  };
-  s.TopRow = nearest(top, s.CurRow, curIndex);
+  uzel* const seen = w->TopRowSeen;
+  s.TopRow = WalkFromNearest({{s.FirstRow, 0}, {s.LastRow, n - 1}, {seen, seen ? NodeIndex(seen) : 0}}, s.CurRow,
+                             curIndex, top);
   w->TopRowSeen = s.TopRow;
   // d. The last fixed column (null when there is none).
   {
@@ -252,7 +260,7 @@ void LoadContext(Session& s) {
   {
     const int b = static_cast<int>(
         std::clamp<long long>(static_cast<long long>(w->ViewRows) + s.ScrollY - 1, 0, lastIndex));
-    s.BottomRow = nearest(b, s.TopRow, top);
+    s.BottomRow = WalkFromNearest({{s.FirstRow, 0}, {s.CurRow, curIndex}, {s.LastRow, n - 1}}, s.TopRow, top, b);
   }
   w->GridW = s.VisCols * s.CharWidth - s.CharWidth / 2;
   if (w->GridW + s.CharWidth > w->ClientW && s.CharWidth > 0)
