@@ -14,10 +14,13 @@
 #include <cstdint>
 
 #include "model/session.h"
-#include "ui/display.h"
-#include "ui/file_commands.h"
+#include "shell/display.h"
+#include "shell/file_commands.h"
 
 namespace velk::ui {
+
+// The widgets call the shell's plain computations by their plain names.
+using namespace velk::shell;
 
 class TMainForm;
 

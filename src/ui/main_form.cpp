@@ -11,15 +11,16 @@
 #include <filesystem>
 
 #include "files/velk_format.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
-#include "ui/desktop_integration.h"
-#include "ui/file_commands.h"
+#include "shell/desktop_integration.h"
+#include "shell/file_commands.h"
 #include "ui/icons.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 
@@ -498,7 +499,7 @@ bool TMainForm::OpenTable(const std::string& path) {
   }
   okno2* rec = s_.CurWin;
   // A base file read as a table is an ordinary table.
-  if (rec->Name.find("TCTB") != std::string::npos) {
+  if (rec->Name.find(kStoredBaseName) != std::string::npos) {
     rec->Name.clear();
     rec->Kind = kKindTable;
   }
@@ -552,7 +553,7 @@ void TMainForm::CloseActiveTable() {
   }
   // A table asks first whether its changes are to be saved; a base window
   // closes as it is.
-  if (s_.CurWin->Name != "GNRL") {
+  if (s_.CurWin->Name != kBaseWindowName) {
     s_.Shell.MayClose = 0;
     w->SendMessage(kMsgCloseRequest, 0);
     if (s_.Shell.MayClose != 1) {

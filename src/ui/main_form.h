@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "model/session.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 
 namespace velk::ui {
+
+// The widgets call the shell's plain computations by their plain names.
+using namespace velk::shell;
 
 class TAboutBox;
 class TMDIChild;

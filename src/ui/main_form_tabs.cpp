@@ -10,7 +10,7 @@
 
 #include "ui/childwin.h"
 #include "ui/main_form.h"
-#include "ui/tabs.h"
+#include "shell/tabs.h"
 
 namespace velk::ui {
 
@@ -61,22 +61,22 @@ class FormWindows final : public WindowStack {
 
 }  // namespace
 
-int TMainForm::NextFreeTab() { return ui::NextFreeTab(s_); }
+int TMainForm::NextFreeTab() { return shell::NextFreeTab(s_); }
 
 void TMainForm::AssignTab(int image, const std::string& caption) {
   FormWindows windows(*this);
-  ui::AssignTab(s_, windows, image, caption);
+  shell::AssignTab(s_, windows, image, caption);
   Mirror();
 }
 
 void TMainForm::SyncToTopWindow() {
   FormWindows windows(*this);
-  ui::SyncToTopWindow(s_, windows);
+  shell::SyncToTopWindow(s_, windows);
 }
 
 void TMainForm::SwitchToWindow(int code, int& status, const std::string& previous) {
   FormWindows windows(*this);
-  ui::SwitchToWindow(s_, windows, code, status, previous);
+  shell::SwitchToWindow(s_, windows, code, status, previous);
   Mirror();
 }
 
@@ -115,7 +115,7 @@ void TMainForm::IdleUpdate() {
     return v;
   };
   const std::vector<bool> before = states();
-  ui::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
   // The widgets are touched only when a state changed: the idle update runs
   // every time the event loop is about to wait.
   if (states() != before) Mirror();

@@ -15,7 +15,7 @@
 
 #include "model/cp1251.h"
 #include "ui/about.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

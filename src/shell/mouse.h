@@ -7,7 +7,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Scroll codes the scroll bars deliver.
 inline constexpr int kScrollLineUp = 0;      // line up / left
@@ -52,4 +52,4 @@ enum class ScrollResult {
 // becomes `pos` after codes 0 to 4.
 ScrollResult ScrollByBar(Session& s, const ScrollBarView& bar, int code, int& pos, int& prevPos);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,14 +1,14 @@
-#include "ui/row_commands.h"
+#include "shell/row_commands.h"
 
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "platform/platform.h"
-#include "ui/display.h"
-#include "ui/messages.h"
+#include "shell/display.h"
+#include "shell/messages.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -205,4 +205,4 @@ void SetToolButtonStates(Session& s, int wParam) {
   sh.CutCol.Enabled = !(s.CurCol == s.LastFixedCol || onlyScrollable || beyondView);
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -3,7 +3,7 @@
 // system's message base 0x400.
 #pragma once
 
-namespace velk::ui {
+namespace velk::shell {
 
 inline constexpr int kUserBase = 0x400;
 
@@ -34,4 +34,4 @@ inline constexpr int kRepaintAfterDelete = 6;
 inline constexpr int kRepaintAfterOpen = 7;
 inline constexpr int kRepaintAfterGate = 101;
 
-}  // namespace velk::ui
+}  // namespace velk::shell

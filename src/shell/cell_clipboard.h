@@ -18,7 +18,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Popup states of the window with this Handle.
 void ClipboardReceived(Session& s, int handle);  // Cut, Copy on; Paste off
@@ -48,4 +48,4 @@ enum class PasteResult { Nothing, Refused, Pasted };
 // in a header row).
 PasteResult PasteIntoCell(Session& s, int caret);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,4 +1,4 @@
-#include "ui/desktop_integration.h"
+#include "shell/desktop_integration.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 
 #include "files/file_io.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace fs = std::filesystem;
 
@@ -370,4 +370,4 @@ void OpenUserGuide(platform::Platform& p) {
   sys.OpenDocument(GuidePathFor(exe));
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -3,7 +3,7 @@
 // tables and bases, with a stack of window handles standing for the table
 // windows. The base pairs are parked and activated by renaming, the tabs are
 // renumbered after a close, and the idle update follows the current window.
-#include "ui/tabs.h"
+#include "shell/tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "model/registry.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 
-namespace velk::ui {
+namespace velk::shell {
 namespace {
 
 using platform::MsgAnswer;
@@ -600,4 +600,4 @@ TEST_F(TabsTest, MoreWindowsThanTabsAfterAClose) {
 }
 
 }  // namespace
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,11 +1,11 @@
-#include "ui/mouse.h"
+#include "shell/mouse.h"
 
 #include <algorithm>
 
 #include "model/nodes.h"
 #include "model/registry.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -209,4 +209,4 @@ ScrollResult ScrollByBar(Session& s, const ScrollBarView& bar, int code, int& po
   return r;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

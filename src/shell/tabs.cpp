@@ -1,27 +1,23 @@
-#include "ui/tabs.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "platform/platform.h"
-#include "ui/file_commands.h"
-#include "ui/messages.h"
+#include "shell/file_commands.h"
+#include "shell/messages.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
-constexpr const char* kBase = "GNRL";
-constexpr const char* kSheet = "TCTB";
+constexpr const char* kBase = kBaseWindowName;
+constexpr const char* kSheet = kStoredBaseName;
 constexpr int kTableImage = 29;
 constexpr int kBaseImage = 22;
-// Base window modes: a new base, a new base defined from an open one.
-constexpr int kModeNewBase = 10;
-constexpr int kModeNewBaseFromOpen = 110;
-// FirstWin.BaseState while the active base holds no records.
-constexpr int kEmptyBase = 120;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool StartsWith(const std::string& text, const char* part) { return text.rfind(part, 0) == 0; }
@@ -165,17 +161,16 @@ int ParkActiveBase(Session& s) {
   okno2* const base = RecordNamed(s, kBase);
   if (!base) return -1;
   s.Menu.OpenBaseChecked = false;
-  if (base->SubMode != 0) {
+  if (base->SubMode != kSubModeNoComputed) {
     // The formula button's state goes with the base.
-    if (s.Shell.RadBut.Enabled) base->SubMode = s.Shell.RadBut.Down ? 12 : 1;
+    if (s.Shell.RadBut.Enabled) base->SubMode = s.Shell.RadBut.Down ? kSubModeFormulas : kSubModeValues;
     else ReleaseFormulaButton(s);
   }
   if (base->Mode == kModeNewBaseFromOpen) s.Menu.NewBaseChecked = false;
-  const std::string n = std::to_string(base->Handle);
-  base->Name = std::string(kBase) + "." + n;
+  base->Name = ParkedBaseName(base->Handle);
   okno2* const sheet = RecordNamed(s, kSheet);
   if (!sheet) return -1;
-  sheet->Name = std::string(kSheet) + "." + n;
+  sheet->Name = ParkedSheetName(base->Handle);
   return 0;
 }
 
@@ -189,7 +184,7 @@ int ActivateBase(Session& s, WindowStack& w, const std::string& name) {
     if (!base || !sheet) return -1;
     base->Name = name.substr(0, dot);
     sheet->Name = kSheet;
-    s.FirstWin->BaseState = BodyRows(*sheet) < 3 ? kEmptyBase : -1;
+    s.FirstWin->BaseState = BodyRows(*sheet) < 3 ? kBaseHasNoRecords : kBaseStateNone;
     s.CurWin = base;
     LoadAndStore(s);
     UpdateBaseButtons(s);
@@ -200,18 +195,18 @@ int ActivateBase(Session& s, WindowStack& w, const std::string& name) {
   }
   // The formula button as the base left it: values (1) or formulas (12) shown.
   switch (s.CurWin->SubMode) {
-    case 0:
+    case kSubModeNoComputed:
       ReleaseFormulaButton(s);
       break;
-    case 1:
+    case kSubModeValues:
       s.Shell.RadBut.Enabled = true;
       s.Shell.RadBut.Down = false;
-      w.SendToFront(kMsgFormulas, 1);
+      w.SendToFront(kMsgFormulas, kSubModeValues);
       break;
-    case 12:
+    case kSubModeFormulas:
       s.Shell.RadBut.Enabled = true;
       s.Shell.RadBut.Down = true;
-      w.SendToFront(kMsgFormulas, 12);
+      w.SendToFront(kMsgFormulas, kSubModeFormulas);
       break;
     default:
       break;
@@ -223,7 +218,7 @@ void UpdateBaseButtons(Session& s) {
   ShellState& sh = s.Shell;
   if (sh.BaseOpenCount > 1) SetNewBase(s, false);
   const int mode = s.CurWin ? s.CurWin->Mode : 0;
-  if (s.BaseBuilding == 1) sh.Table.Enabled = !(mode == kModeNewBase || mode == kModeNewBaseFromOpen);
+  if (s.BaseBuilding == 1) sh.Table.Enabled = !DefiningNewBase(mode);
   if (!ContextIsCurrent(s) || !s.TopRow || !s.LastRow) return;
   if (s.BaseBuilding == 0 && HasRecords(s)) sh.Table.Enabled = true;
   if (s.TopRow->Next && NodeIndex(s.LastRow) == NodeIndex(s.TopRow->Next)) sh.CutRow.Enabled = false;
@@ -292,7 +287,7 @@ void SwitchToWindow(Session& s, WindowStack& w, int code, int& status, const std
   } else if (selected == kBase) {
     ActivateBase(s, w, kBase);
     const int mode = s.CurWin->Mode;
-    if (mode == kModeNewBase || mode == kModeNewBaseFromOpen) {
+    if (DefiningNewBase(mode)) {
       if (s.BaseBuilding == 1) {
         SetNewBase(s, false);
         sh.Table.Enabled = false;
@@ -328,9 +323,9 @@ TabLabel TabCaption(const Session& s, okno2& r) {
     if (okno2* base = RecordNamed(s, kBase)) return {base, BaseLabel(*base, r)};
   if (name == kBase && RecordNamed(s, kSheet)) return {&r, BaseLabel(r, r)};
   // A base parked while a new base is defined from it.
-  if (StartsWith(name, "TCTB~.") || StartsWith(name, "GNRL~.")) return {RecordNamed(s, kBase), kNewBaseCaption};
+  if (StartsWith(name, kSetAsideSheetPrefix) || StartsWith(name, kSetAsideBasePrefix)) return {RecordNamed(s, kBase), kNewBaseCaption};
   // A parked base: the sheet decides the label of the pair.
-  if (StartsWith(name, "TCTB."))
+  if (StartsWith(name, kParkedSheetPrefix))
     if (okno2* base = RecordNamed(s, std::string(kBase) + name.substr(4))) return {base, BaseLabel(*base, r)};
   return {&r, FileNameLabel(r)};
 }
@@ -352,7 +347,7 @@ std::string NameAfterClose(Session& s) {
   while (q && (q->Name == kSheet || q->Name == kBase)) q = q->NextWin;
   if (!q) return afterP();
   for (const okno2* r = q; r; r = r->NextWin) {
-    if (!Contains(r->Name, "TCTB.")) continue;
+    if (!Contains(r->Name, kParkedSheetPrefix)) continue;
     const std::string wanted = std::string(kBase) + r->Name.substr(r->Name.find('.'), 20);
     // A failed search ends at the last record.
     const okno2* base = RecordNamed(s, wanted);
@@ -484,4 +479,4 @@ void IdleUpdate(Session& s, int windows) {
   SetOpenBase(s, true);
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

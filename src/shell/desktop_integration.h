@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "platform/system_shell.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 inline constexpr const char* kTableMimeType = "application/x-velk-table";
 inline constexpr const char* kBaseMimeType = "application/x-velk-base";
@@ -93,4 +93,4 @@ std::string GuidePathFor(const std::string& exe);
 // reported when it cannot be opened.
 void OpenUserGuide(platform::Platform& p);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

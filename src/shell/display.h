@@ -10,7 +10,7 @@
 #include "model/session.h"
 #include "platform/canvas.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Width of a vertical and height of a horizontal scroll bar; the view keeps
 // this many pixels free for them.
@@ -49,4 +49,4 @@ EditBoxPlacement PlaceEditBox(Session& s);
 // Whether the current cell is in view, so that the edit box may be shown.
 bool EditBoxVisible(const Session& s);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,12 +1,13 @@
-#include "ui/cell_clipboard.h"
+#include "shell/cell_clipboard.h"
 
 #include <algorithm>
 
+#include "base/edit_marks.h"
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/storable.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -60,6 +61,7 @@ void CutFromCell(Session& s, int start, const std::string& selected) {
     uzel* row = s.CurRow;
     uzel* col = s.CurCol;
     WriteCellText(s, inText, row, col, at, kKeyCut);
+    NoteCellEdit(s, inText, row, col, at, kKeyCut);
   }
   s.CellClipboard = selected;
 }
@@ -75,7 +77,8 @@ PasteResult PasteIntoCell(Session& s, int caret) {
   uzel* row = s.CurRow;
   uzel* col = s.CurCol;
   WriteCellText(s, clip, row, col, at, kKeyPaste);
+  NoteCellEdit(s, clip, row, col, at, kKeyPaste);
   return PasteResult::Pasted;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -13,15 +13,14 @@
 #include "support/scripted_platform.h"
 #include "support/scripted_system_shell.h"
 #include "support/tables.h"
-#include "ui/desktop_integration.h"
-#include "ui_fixture.h"
+#include "shell/desktop_integration.h"
 
 namespace velk::test {
 namespace {
 
 namespace fs = std::filesystem;
-using ui::DesktopError;
-using ui::DesktopFolders;
+using shell::DesktopError;
+using shell::DesktopFolders;
 
 // A home with a desktop folder and the desktop's helpers, scripted: the
 // user-dirs lookup answers with the desktop folder.
@@ -34,7 +33,7 @@ class DesktopHome : public ::testing::Test {
     for (const char* tool : {"xdg-user-dir", "update-mime-database", "update-desktop-database", "gio"})
       sys.tools[tool] = std::string("/usr/bin/") + tool;
     sys.answers["xdg-user-dir"] = {0, home + "/Desktop\n"};
-    folders = ui::FindDesktopFolders(sys);
+    folders = shell::FindDesktopFolders(sys);
   }
 
   // Every file the registration writes, with the launcher last.
@@ -65,41 +64,13 @@ class DesktopHome : public ::testing::Test {
   DesktopFolders folders;
 };
 
-// A main window created in a folder with VelkSys.cfg, for a program at
-// /opt/velk/velk whose home (a fresh one, or `givenHome`) has a desktop
-// folder that the user-dirs lookup names; `setup` may change the system shell
-// before the window is created.
-struct StartedShellWithHome {
-  template <class Setup>
-  explicit StartedShellWithHome(Setup setup, const std::string& givenHome = "") {
-    dir = TempDir();
-    WriteBytes(dir + "/VelkSys.cfg", ReadBytes(ExamplePath("VelkSys.cfg")));
-    home = givenHome.empty() ? dir + "/home" : givenHome;
-    fs::create_directories(home + "/Desktop");
-    p.system.UseHome(home);
-    p.system.programPath = "/opt/velk/velk";
-    p.system.tools["xdg-user-dir"] = "/usr/bin/xdg-user-dir";
-    p.system.answers["xdg-user-dir"] = {0, home + "/Desktop\n"};
-    setup(p.system, home);
-    InFolder in(dir);
-    form = std::make_unique<ui::TMainForm>(s);
-    created = form->FormCreate();
-  }
-
-  ScriptedPlatform p;
-  Session s{p};
-  std::string dir, home;
-  std::unique_ptr<ui::TMainForm> form;
-  bool created = false;
-};
-
 bool HasLine(const std::string& text, const std::string& line) {
   return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
 TEST_F(DesktopHome, FirstStartWritesTypesEntryIconsDefaultsAndLauncher) {
   const std::string exe = "/opt/velk 7/velk";
-  EXPECT_TRUE(ui::RegisterFileTypes(sys, exe));
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, exe));
   for (const std::string& f : Written()) EXPECT_TRUE(fs::is_regular_file(f)) << f;
 
   const std::string entry = ReadBytes(folders.DesktopEntry());
@@ -136,12 +107,12 @@ TEST_F(DesktopHome, FirstStartWritesTypesEntryIconsDefaultsAndLauncher) {
 }
 
 TEST_F(DesktopHome, SecondStartFromTheSamePathChangesNothingAndMakesNoLauncher) {
-  ASSERT_TRUE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  ASSERT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
   const auto times = AgeWritten();
   fs::remove(Launcher());
   sys.runs.clear();
 
-  EXPECT_FALSE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  EXPECT_FALSE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
   for (const auto& [file, time] : times) {
     if (file != Launcher()) {
       EXPECT_EQ(fs::last_write_time(file), time) << file;
@@ -152,11 +123,11 @@ TEST_F(DesktopHome, SecondStartFromTheSamePathChangesNothingAndMakesNoLauncher) 
 }
 
 TEST_F(DesktopHome, AStartFromAnotherPathRewritesEverything) {
-  ASSERT_TRUE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  ASSERT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
   const auto times = AgeWritten();
   sys.runs.clear();
 
-  EXPECT_TRUE(ui::RegisterFileTypes(sys, "/home/user/velk/velk"));
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, "/home/user/velk/velk"));
   for (const auto& [file, time] : times) EXPECT_NE(fs::last_write_time(file), time) << file;
   for (const std::string& f : {folders.DesktopEntry(), Launcher()}) {
     const std::string text = ReadBytes(f);
@@ -174,11 +145,11 @@ TEST_F(DesktopHome, AnEntryOfSomeOtherProgramOrAnIncompleteOneIsReplaced) {
   // (another program's, or none) means the registration is to be made.
   fs::create_directories(fs::path(folders.DesktopEntry()).parent_path());
   WriteBytes(folders.DesktopEntry(), "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\n");
-  EXPECT_TRUE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
   EXPECT_TRUE(HasLine(ReadBytes(folders.DesktopEntry()), "Exec=\"/opt/velk/velk\" %f"));
   // An Exec in another group does not count.
   WriteBytes(folders.DesktopEntry(), "[Desktop Action x]\nExec=\"/opt/velk/velk\" %f\n");
-  EXPECT_TRUE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
 }
 
 TEST_F(DesktopHome, TheDesktopsOwnToolsAcceptTheEntriesAndFindOurTypes) {
@@ -187,7 +158,7 @@ TEST_F(DesktopHome, TheDesktopsOwnToolsAcceptTheEntriesAndFindOurTypes) {
   if (sys.FindTool("update-mime-database").empty()) GTEST_SKIP() << "update-mime-database is not installed";
   // A path that needs every kind of escape.
   const std::string exe = "/opt/say \"hi\" $x/100% a\\b/velk";
-  ASSERT_TRUE(ui::RegisterFileTypes(sys, exe));
+  ASSERT_TRUE(shell::RegisterFileTypes(sys, exe));
 
   const std::string globs = ReadBytes(folders.DataHome + "/mime/globs2");
   EXPECT_NE(globs.find(":application/x-velk-table:*.orv"), std::string::npos) << globs;
@@ -224,19 +195,19 @@ TEST(DesktopEntryTest, TheProgramPathIsQuotedAsOneArgument) {
       {"/opt/it's;me/velk", R"("/opt/it's;me/velk" %f)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ui::ExecValue(c.exe), c.exec) << c.exe;
-    EXPECT_TRUE(HasLine(ui::DesktopEntryText(c.exe, false), std::string("Exec=") + c.exec)) << c.exe;
+    EXPECT_EQ(shell::ExecValue(c.exe), c.exec) << c.exe;
+    EXPECT_TRUE(HasLine(shell::DesktopEntryText(c.exe, false), std::string("Exec=") + c.exec)) << c.exe;
   }
   // The folder is a plain string: only the backslash is escaped.
-  EXPECT_TRUE(HasLine(ui::DesktopEntryText("/opt/a\\b $x/velk", false), "Path=/opt/a\\\\b $x"));
+  EXPECT_TRUE(HasLine(shell::DesktopEntryText("/opt/a\\b $x/velk", false), "Path=/opt/a\\\\b $x"));
 }
 
 TEST_F(DesktopHome, APathNoDesktopEntryCanHoldIsAnErrorAndWritesNothing) {
   const std::vector<std::string> bad = {"/opt/new\nline/velk", "/opt/tab\there/velk", "/opt/\xC0\xAF/velk",
                                        "/opt/\xE2\x82/velk", "/opt/\xFF/velk"};
   for (const std::string& exe : bad) {
-    EXPECT_THROW(ui::ExecValue(exe), DesktopError) << exe;
-    EXPECT_THROW(ui::RegisterFileTypes(sys, exe), DesktopError) << exe;
+    EXPECT_THROW(shell::ExecValue(exe), DesktopError) << exe;
+    EXPECT_THROW(shell::RegisterFileTypes(sys, exe), DesktopError) << exe;
   }
   EXPECT_FALSE(fs::exists(folders.DataHome));
   EXPECT_TRUE(sys.runs.empty());
@@ -260,7 +231,7 @@ TEST(DesktopFoldersTest, XdgFoldersOrTheirDefaultsBelowHome) {
   for (const Case& c : cases) {
     ScriptedSystemShell sys;
     sys.env = c.env;
-    const DesktopFolders f = ui::FindDesktopFolders(sys);
+    const DesktopFolders f = shell::FindDesktopFolders(sys);
     EXPECT_EQ(f.DataHome, c.data);
     EXPECT_EQ(f.ConfigHome, c.config);
   }
@@ -269,7 +240,7 @@ TEST(DesktopFoldersTest, XdgFoldersOrTheirDefaultsBelowHome) {
 TEST(DesktopFoldersTest, WithoutAHomeNothingIsRegisteredAndNothingIsSaid) {
   ScriptedPlatform p;
   p.system.programPath = "/opt/velk/velk";
-  ui::RegisterAtStart(p);
+  shell::RegisterAtStart(p);
   EXPECT_TRUE(p.messages.shown.empty());
   EXPECT_TRUE(p.system.runs.empty());
 }
@@ -302,9 +273,9 @@ TEST(MimeAppsTest, OurDefaultsAreSetAndEveryOtherLineKept) {
        "[Default Applications]\n" + ours + "[Default Applications]\napplication/x-velk-base=x.desktop;\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ui::WithDefaultApplications(c.before), c.after) << c.before;
+    EXPECT_EQ(shell::WithDefaultApplications(c.before), c.after) << c.before;
     // Setting them again changes nothing.
-    EXPECT_EQ(ui::WithDefaultApplications(c.after), c.after) << c.before;
+    EXPECT_EQ(shell::WithDefaultApplications(c.after), c.after) << c.before;
   }
 }
 
@@ -330,18 +301,18 @@ TEST_F(DesktopHome, TheUserDirsLookupAndItsTwoErrors) {
     sys.answers["xdg-user-dir"] = ScriptedSystemShell::Answer{c.status, c.out};
     if (c.folder.empty()) {
       try {
-        ui::GetShellFolder(sys, "Desktop");
+        shell::GetShellFolder(sys, "Desktop");
         ADD_FAILURE() << "no error for " << c.out;
       } catch (const DesktopError& e) {
         EXPECT_EQ(e.what(), c.error);
       }
     } else {
-      EXPECT_EQ(ui::GetShellFolder(sys, "Desktop"), c.folder);
+      EXPECT_EQ(shell::GetShellFolder(sys, "Desktop"), c.folder);
     }
   }
   ScriptedSystemShell homeless;
   try {
-    ui::GetShellFolder(homeless, "Desktop");
+    shell::GetShellFolder(homeless, "Desktop");
     ADD_FAILURE() << "no error without a home";
   } catch (const DesktopError& e) {
     EXPECT_EQ(std::string(e.what()), "Folder key \"~/.config/user-dirs.dirs\" not found");
@@ -350,70 +321,11 @@ TEST_F(DesktopHome, TheUserDirsLookupAndItsTwoErrors) {
 
 TEST_F(DesktopHome, ALauncherThatCannotBeSavedIsLeftOutQuietly) {
   fs::remove(home + "/Desktop");
-  EXPECT_TRUE(ui::RegisterFileTypes(sys, "/opt/velk/velk"));
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
   EXPECT_FALSE(fs::exists(Launcher()));
   EXPECT_TRUE(fs::exists(folders.DesktopEntry()));
   // Nobody to mark as trusted.
   for (const auto& run : sys.runs) EXPECT_NE(run[0], "/usr/bin/gio");
-}
-
-// The general error report at start: a lookup that fails after the entries
-// are written, and an entry that cannot be written; the start goes on.
-TEST(RegisterAtStartTest, ErrorsGoToTheGeneralErrorReportAndTheStartGoesOn) {
-  {
-    StartedShellWithHome started([](ScriptedSystemShell& sys, const std::string&) {
-      sys.tools["xdg-user-dir"] = "/usr/bin/xdg-user-dir";
-      sys.answers["xdg-user-dir"] = {2, ""};
-    });
-    ASSERT_TRUE(started.created);
-    ASSERT_EQ(started.p.messages.shown.size(), 1u);
-    EXPECT_EQ(started.p.messages.shown[0].icon, platform::MsgIcon::Error);
-    EXPECT_EQ(started.p.messages.shown[0].text, "Folder key \"" + started.home + "/.config/user-dirs.dirs\" not found");
-    EXPECT_TRUE(fs::exists(ui::FindDesktopFolders(started.p.system).DesktopEntry()));
-  }
-  {
-    // The data folder is a file.
-    StartedShellWithHome started([](ScriptedSystemShell&, const std::string& home) {
-      fs::create_directories(home + "/.local");
-      WriteBytes(home + "/.local/share", "not a folder");
-    });
-    ASSERT_TRUE(started.created);
-    ASSERT_EQ(started.p.messages.shown.size(), 1u);
-    EXPECT_EQ(started.p.messages.shown[0].icon, platform::MsgIcon::Error);
-    EXPECT_NE(started.p.messages.shown[0].text.find(started.home + "/.local/share"), std::string::npos)
-        << started.p.messages.shown[0].text;
-  }
-}
-
-TEST(RegisterAtStartTest, TheMainWindowRegistersAtItsCreationOncePerProgramPath) {
-  StartedShellWithHome first([](ScriptedSystemShell&, const std::string&) {});
-  ASSERT_TRUE(first.created);
-  EXPECT_TRUE(first.p.messages.shown.empty());
-  EXPECT_TRUE(HasLine(ReadBytes(ui::FindDesktopFolders(first.p.system).DesktopEntry()),
-                      "Exec=\"" + first.p.system.programPath + "\" %f"));
-  EXPECT_TRUE(fs::exists(first.home + "/Desktop/velk.desktop"));
-  EXPECT_FALSE(first.p.system.runs.empty());
-
-  const std::string home = first.home;
-  StartedShellWithHome second([&](ScriptedSystemShell&, const std::string&) {}, home);
-  ASSERT_TRUE(second.created);
-  EXPECT_TRUE(second.p.system.runs.empty());
-}
-
-TEST(GuideCommandTest, TheOpenerIsHandedTheGuideBesideTheProgram) {
-  EXPECT_EQ(ui::GuidePathFor("/usr/lib/velk/velk"), "/usr/lib/velk/Описание/start.htm");
-  EXPECT_EQ(ui::GuidePathFor("/home/a b/$x/velk"), "/home/a b/$x/Описание/start.htm");
-
-  StartedShellWithHome started([](ScriptedSystemShell& sys, const std::string&) {
-    sys.programPath = "/opt/my tools/velk/velk";
-  });
-  ASSERT_TRUE(started.created);
-  started.p.system.openSucceeds = false;
-  started.form->Guide->trigger();
-  const std::vector<std::string> opened = {"/opt/my tools/velk/Описание/start.htm"};
-  EXPECT_EQ(started.p.system.opened, opened);
-  // Nothing is said when the opener fails, and no program is run for it.
-  EXPECT_TRUE(started.p.messages.shown.empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Dialog filters of the file commands, as they pass them.
 inline constexpr const char* kOpenTableFilter = "ORV Files (*.orv|*.ORV|*.bdt|*.BDT";
@@ -78,4 +78,4 @@ bool SaveTableAs(Session& s, FormPosition& pos);
 // and a failed write keep the window open and changed.
 void CloseRequestTable(Session& s, FormPosition& pos);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

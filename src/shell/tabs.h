@@ -16,7 +16,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // The open table windows as the tab logic sees them: an ordered stack with a
 // front window, each window known by its Handle.
@@ -117,4 +117,4 @@ bool CloseQuery(Session& s, WindowStack& w);
 // the new and open commands stay enabled.
 void IdleUpdate(Session& s, int windows);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

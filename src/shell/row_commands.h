@@ -7,7 +7,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // What a command asks of its window once it has run.
 struct CommandOutcome {
@@ -46,4 +46,4 @@ inline constexpr int kMaxTableWidth = 255;
 // A LevelLock from this value on locks the fixed columns.
 inline constexpr int kLevelLocked = 100;
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -8,11 +8,10 @@
 #include "model/registry.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
-#include "ui/display.h"
-#include "ui/layout.h"
-#include "ui_fixture.h"
+#include "shell/display.h"
+#include "shell/layout.h"
 
-namespace velk::ui {
+namespace velk::shell {
 namespace {
 
 using platform::Colour;
@@ -304,4 +303,4 @@ TEST_F(DisplayTest, EditBoxIsShownOnlyWhileTheCurrentCellIsInView) {
 }
 
 }  // namespace
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,9 +1,9 @@
-#include "ui/layout.h"
+#include "shell/layout.h"
 
 #include "model/registry.h"
-#include "ui/display.h"
+#include "shell/display.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 TaskbarLayout LayoutByTaskbar(const TaskbarLayoutInput& in) {
   const platform::Rect& t = in.Taskbar;
@@ -55,4 +55,4 @@ void SetUpWindowGeometry(Session& s, int clientW, int clientH) {
   StoreContext(s);
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -15,7 +15,7 @@
 
 #include "model/session.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // The keys the handler knows, by their virtual key codes.
 inline constexpr int kVkBack = 8;
@@ -85,4 +85,4 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
 // with a greater number, or at the end.
 void AddRowNote(Session& s);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,12 +1,13 @@
-#include "ui/file_commands.h"
+#include "shell/file_commands.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "files/velk_format.h"
+#include "model/base_marks.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -101,8 +102,8 @@ void PlaceForm(okno2& w, FormPosition& pos) {
 void WorkSheetView(okno2& w) {
   w.Left = 0;
   w.Top = 0;
-  w.ViewCols = 32000;
-  w.ViewRows = 32000;
+  w.ViewCols = kWorkSheetView;
+  w.ViewRows = kWorkSheetView;
 }
 
 }  // namespace
@@ -243,4 +244,4 @@ void CloseRequestTable(Session& s, FormPosition& pos) {
   s.Shell.MayClose = 1;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

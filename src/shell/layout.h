@@ -6,7 +6,7 @@
 #include "model/session.h"
 #include "platform/platform.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 // Taskbar positions.
 inline constexpr int kTaskbarBottom = 1;
@@ -39,4 +39,4 @@ TaskbarLayout LayoutByTaskbar(const TaskbarLayoutInput& in);
 // bars' pixels kept free), the grid size. Loads and stores the context.
 void SetUpWindowGeometry(Session& s, int clientW, int clientH);
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,13 +1,14 @@
-#include "ui/display.h"
+#include "shell/display.h"
 
 #include <algorithm>
 
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 using platform::Canvas;
 using platform::kAqua;
@@ -177,7 +178,7 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
   c.FillRect(x0 + 2, y0, w.GridW, w.GridH, kWhite);
 
   // The rows: the header, then the body from TopRow on.
-  const bool baseWindow = w.Name == "GNRL";
+  const bool baseWindow = w.Name == kBaseWindowName;
   const uzel* firstBody = s.LastHeadRow->Next;
   const uzel* p = s.FirstRow;
   int index = 0;  // NodeIndex(p)
@@ -239,4 +240,4 @@ bool EditBoxVisible(const Session& s) {
   return row && col;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,7 +1,6 @@
 // The row and column commands of a table window and the tool-button states
-// they set, driven through a session and the scripted platform; then the
-// tool buttons of the real main window reaching them.
-#include "ui/row_commands.h"
+// they set, driven through a session and the scripted platform.
+#include "shell/row_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,10 @@
 #include "model/registry.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
-#include "ui/display.h"
-#include "ui/messages.h"
-#include "ui_fixture.h"
+#include "shell/display.h"
+#include "shell/messages.h"
 
-namespace velk::ui {
+namespace velk::shell {
 namespace {
 
 using platform::MsgAnswer;
@@ -472,57 +470,5 @@ TEST_F(RowCommandsTest, ToolButtonStatesFollowTheCurrentTable) {
   EXPECT_FALSE(s.Shell.CutRow.Enabled || s.Shell.CutCol.Enabled || s.Shell.Table.Enabled || s.Shell.InputBut.Enabled);
 }
 
-// ---- the tool buttons of the main window ----
-
-class RowButtonsTest : public test::StartedShell {};
-
-TEST_F(RowButtonsTest, TheToolButtonsReachTheCommandsOfTheActiveWindow) {
-  TMDIChild* w = OpenFile(test::ExamplePath("sample.orv"));
-  ASSERT_NE(w, nullptr);
-  okno2* rec = s.CurWin;
-  ASSERT_EQ(rec->Handle, w->Handle());
-  const std::size_t rows = Lines(*rec).size();
-  // Opening set the buttons for a table window.
-  EXPECT_TRUE(form->NewRow->isEnabled());
-  EXPECT_TRUE(form->CutRow->isEnabled());
-
-  form->NewRow->trigger();
-  EXPECT_EQ(Lines(*rec).size(), rows + 1);
-  EXPECT_EQ(rec->Modified, 1);
-  EXPECT_EQ(w->FldTbl->cursorPosition(), 0);
-  EXPECT_TRUE(w->FldTbl->isVisibleTo(w));
-
-  // The new row is in the last fixed column: deleting it asks and, on OK,
-  // removes it again.
-  p.messages.answers = {MsgAnswer::Cancel};
-  form->CutRow->trigger();
-  EXPECT_EQ(p.messages.Texts(), Strings{kRowQuestion});
-  EXPECT_EQ(Lines(*rec).size(), rows + 1);
-  p.messages.answers = {MsgAnswer::Ok};
-  form->CutRow->trigger();
-  EXPECT_EQ(Lines(*rec).size(), rows);
-
-  // A column right of a scrollable one, and deleted again.
-  rec->CurCol = rec->FirstCol->Next->Next;
-  rec->CursorX = rec->CurCol->StartPos + 1;
-  w->SendMessage(kMsgRepaint, kRepaintFull);
-  form->SendMessage(kMainButtonStates, 2, 0);
-  const int width = rec->LastCol->EndPos;
-  form->NewCol->trigger();
-  EXPECT_EQ(rec->LastCol->EndPos, width + 2);
-  EXPECT_TRUE(form->CutCol->isEnabled());
-  p.messages.answers = {MsgAnswer::Ok};
-  form->CutCol->trigger();
-  EXPECT_EQ(p.messages.Texts().back(), kColumnQuestion);
-  EXPECT_EQ(rec->LastCol->EndPos, width);
-
-  // A disabled button sends nothing; the message alone is refused too.
-  s.Shell.NewRow.Enabled = false;
-  form->Mirror();
-  EXPECT_FALSE(form->NewRow->isEnabled());
-  w->SendMessage(kMsgInsertRow, 0);
-  EXPECT_EQ(Lines(*rec).size(), rows);
-}
-
 }  // namespace
-}  // namespace velk::ui
+}  // namespace velk::shell

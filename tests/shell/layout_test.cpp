@@ -5,9 +5,9 @@
 #include "model/registry.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 
-namespace velk::ui {
+namespace velk::shell {
 namespace {
 
 TEST(LayoutByTaskbarTest, TaskbarPositionAndTableWindowSize) {
@@ -86,4 +86,4 @@ TEST(WindowGeometryTest, ViewAndGridOfATableWindow) {
 }
 
 }  // namespace
-}  // namespace velk::ui
+}  // namespace velk::shell

@@ -1,9 +1,10 @@
-#include "ui/keys.h"
+#include "shell/keys.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "base/column_notes.h"
+#include "base/edit_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
@@ -11,7 +12,7 @@
 #include "model/registry.h"
 #include "model/storable.h"
 
-namespace velk::ui {
+namespace velk::shell {
 
 namespace {
 
@@ -495,6 +496,7 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
   uzel* row = s.CurRow;
   uzel* col = s.CurCol;
   WriteCellText(s, text, row, col, caret, key);
+  NoteCellEdit(s, text, row, col, caret, key);
   MarkModified(s);
 
   // The box over the cell; the whole table when the box changed its width or
@@ -523,4 +525,4 @@ void AddRowNote(Session& s) {
   notes += entry;
 }
 
-}  // namespace velk::ui
+}  // namespace velk::shell
