@@ -24,7 +24,7 @@
 
 #include "calc/table_calc.h"
 #include "files/csv.h"
-#include "files/csv_table.h"
+#include "base/csv_table.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
 #include "model/editing.h"

@@ -8,7 +8,7 @@
 
 #include "calc/numbers.h"
 #include "files/csv.h"
-#include "files/csv_table.h"
+#include "base/csv_table.h"
 #include "files/file_io.h"
 #include "model/cp1251.h"
 

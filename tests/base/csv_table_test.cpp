@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/csv_table.h"
+#include "base/csv_table.h"
 #include "files/velk_format.h"
 #include "files/velk_test_helpers.h"
 #include "model/cp1251.h"
