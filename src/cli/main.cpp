@@ -14,6 +14,10 @@
 // Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
 // in the VELK data format; 4 the output cannot be written; 5 the CSV file
 // cannot be imported (its message names the line and the column).
+//
+// Every output line goes through Print, so that a control character in a
+// table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
+// as itself; message texts on standard error are escaped the same way.
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -23,8 +27,9 @@
 #include <vector>
 
 #include "calc/table_calc.h"
-#include "files/csv.h"
 #include "base/csv_table.h"
+#include "files/csv.h"
+#include "files/file_io.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
@@ -42,6 +47,14 @@ constexpr int kExitCannotImport = 5;
 constexpr std::size_t kOwnOperands = static_cast<std::size_t>(-1);
 
 using Args = std::vector<std::string>;
+
+// One line of standard output: "key: value", the value escaped for the
+// terminal (it may hold anything a file held).
+void Print(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + ": " + velk::platform::TerminalText(value, false) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+void Print(std::string_view key, long long value) { Print(key, std::to_string(value)); }
 
 // A fresh session whose current record holds the file at `path`; the result of
 // the reader (which has shown its own message on failure). The context is not
@@ -64,14 +77,14 @@ int Check(velk::Session& s, const Args& args) {
     ++columns;
     fixedColumns += c->Seq != 0;
   }
-  std::printf("name: %s\n", velk::Cp1251ToUtf8(w.Name).c_str());
-  std::printf("kind: %d\n", int{w.Kind});
-  std::printf("rows: %d\n", rows);
-  std::printf("header_rows: %d\n", headerRows);
-  std::printf("columns: %d\n", columns);
-  std::printf("fixed_columns: %d\n", fixedColumns);
-  if (w.AddrLines) std::printf("addr_lines: %zu\n", w.AddrLines->size());
-  else std::printf("addr_lines: none\n");
+  Print("name", velk::Cp1251ToUtf8(w.Name));
+  Print("kind", int{w.Kind});
+  Print("rows", rows);
+  Print("header_rows", headerRows);
+  Print("columns", columns);
+  Print("fixed_columns", fixedColumns);
+  if (w.AddrLines) Print("addr_lines", static_cast<long long>(w.AddrLines->size()));
+  else Print("addr_lines", "none");
   return kExitOk;
 }
 
@@ -135,7 +148,7 @@ bool SplitOptions(const Args& args, std::initializer_list<std::string_view> allo
     bool known = false;
     for (const std::string_view n : allowed) known = known || n == name;
     if (!known) {
-      std::fprintf(stderr, "velk-cli: unknown option %s\n", a.c_str());
+      std::fprintf(stderr, "velk-cli: unknown option %s\n", velk::platform::TerminalText(a, false).c_str());
       return false;
     }
     options.emplace_back(name, eq == std::string::npos ? std::string() : a.substr(eq + 1));
@@ -259,6 +272,8 @@ int UsageError() { return Usage(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond a file size limit fails and is reported like any other.
+  velk::IgnoreFileSizeLimitSignal();
   if (argc < 2) return Usage();
   const std::string_view name = argv[1];
   for (const Command& c : kCommands) {
