@@ -10,10 +10,14 @@
 //                           write the table of IN as CSV records
 //   velk-cli import IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]
 //                           build a table (or a base) from CSV records
+//   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
+//                           in either case) as "row<TAB>column name<TAB>cell text",
+//                           the row counted from 1 at the table's first line and
+//                           the column named as ColumnName (model/find.h) names it
 //
-// Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
-// in the VELK data format; 4 the output cannot be written; 5 the CSV file
-// cannot be imported (its message names the line and the column).
+// Exit codes: 0 done; 1 usage error (find: nothing found); 2 a file cannot be
+// opened; 3 a file is not in the VELK data format; 4 the output cannot be written;
+// 5 the CSV file cannot be imported (its message names the line and the column).
 //
 // Every output line goes through Print, so that a control character in a
 // table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
@@ -31,6 +35,7 @@
 #include "files/csv.h"
 #include "files/file_io.h"
 #include "files/velk_format.h"
+#include "model/find.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -45,6 +50,7 @@ constexpr int kExitCannotWrite = 4;
 constexpr int kExitCannotImport = 5;
 // The arity of a command that takes options and checks its operands itself.
 constexpr std::size_t kOwnOperands = static_cast<std::size_t>(-1);
+constexpr int kExitNotFound = 1;
 
 using Args = std::vector<std::string>;
 
@@ -241,6 +247,22 @@ int Import(velk::Session& s, const Args& args) {
     return kExitCannotWrite;
   }
   return kExitOk;
+// Every cell holding the text, in reading order. A text that cp1251 cannot
+// hold is in no cell.
+int Find(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  std::string text;
+  if (!velk::Utf8ToCp1251(args[1], text)) return kExitNotFound;
+  const velk::okno2& w = *s.CurWin;
+  const bool any = velk::FindAllCells(
+      w, text, false, [&](int rowIndex, const velk::FindHit& hit, std::string_view cell) {
+        const std::string name = velk::ColumnName(w, hit.Col);
+        const std::string line = std::to_string(rowIndex + 1) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(name), false) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(cell), false) + "\n";
+        std::fputs(line.c_str(), stdout);
+      });
+  return any ? kExitOk : kExitNotFound;
 }
 
 struct Command {
@@ -257,6 +279,7 @@ constexpr Command kCommands[] = {
     {"new", "OUT", 1, New},
     {"export", "IN OUT.csv [--tree] [--encoding=cp1251] [--separator=C] [--plain-numbers]", kOwnOperands, Export},
     {"import", "IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]", kOwnOperands, Import},
+    {"find", "FILE TEXT", 2, Find},
 };
 
 int Usage() {
