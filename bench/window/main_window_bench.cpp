@@ -35,7 +35,7 @@
 #include "platform/qt/qt_platform.h"
 #include "ui/childwin.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 
 namespace {
 
