@@ -9,12 +9,17 @@
 //
 // Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
 // in the VELK data format; 4 the output cannot be written.
+//
+// Every output line goes through Print, so that a control character in a
+// table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
+// as itself; message texts on standard error are escaped the same way.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/table_calc.h"
+#include "files/file_io.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
@@ -29,6 +34,14 @@ constexpr int kExitUsage = 1;
 constexpr int kExitCannotWrite = 4;
 
 using Args = std::vector<std::string>;
+
+// One line of standard output: "key: value", the value escaped for the
+// terminal (it may hold anything a file held).
+void Print(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + ": " + velk::platform::TerminalText(value, false) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+void Print(std::string_view key, long long value) { Print(key, std::to_string(value)); }
 
 // A fresh session whose current record holds the file at `path`; the result of
 // the reader (which has shown its own message on failure). The context is not
@@ -51,14 +64,14 @@ int Check(velk::Session& s, const Args& args) {
     ++columns;
     fixedColumns += c->Seq != 0;
   }
-  std::printf("name: %s\n", velk::Cp1251ToUtf8(w.Name).c_str());
-  std::printf("kind: %d\n", int{w.Kind});
-  std::printf("rows: %d\n", rows);
-  std::printf("header_rows: %d\n", headerRows);
-  std::printf("columns: %d\n", columns);
-  std::printf("fixed_columns: %d\n", fixedColumns);
-  if (w.AddrLines) std::printf("addr_lines: %zu\n", w.AddrLines->size());
-  else std::printf("addr_lines: none\n");
+  Print("name", velk::Cp1251ToUtf8(w.Name));
+  Print("kind", int{w.Kind});
+  Print("rows", rows);
+  Print("header_rows", headerRows);
+  Print("columns", columns);
+  Print("fixed_columns", fixedColumns);
+  if (w.AddrLines) Print("addr_lines", static_cast<long long>(w.AddrLines->size()));
+  else Print("addr_lines", "none");
   return kExitOk;
 }
 
@@ -132,6 +145,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond a file size limit fails and is reported like any other.
+  velk::IgnoreFileSizeLimitSignal();
   if (argc < 2) return Usage();
   const std::string_view name = argv[1];
   for (const Command& c : kCommands) {
