@@ -101,6 +101,26 @@ void TMainForm::BuildMenu() {
   file->addAction(Print1);
   file->addSeparator();
   file->addAction(FileExit1);
+  Undo1 = action("Undo1", "Отменить", "Ctrl+Z");
+  Redo1 = action("Redo1", "Повторить", "Ctrl+Y");
+  Redo1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+  Find1 = action("Find1", "Найти...", "Ctrl+F");
+  FindNext1 = action("FindNext1", "Найти далее", "F3");
+  FindPrev1 = action("FindPrev1", "Найти ранее", "Shift+F3");
+  QMenu* edit = menuBar()->addMenu(Q("&Правка"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  edit->addActions({Undo1, Redo1});
+  edit->addSeparator();
+  edit->addActions({Find1, FindNext1, FindPrev1});
+  connect(Find1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->OpenFindBar();
+  });
+  connect(FindNext1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(false);
+  });
+  connect(FindPrev1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(true);
+  });
   QMenu* help = menuBar()->addMenu(Q("&Помощь"));
   help->setObjectName(QStringLiteral("Help1"));
   help->addActions({HelpAbout1, Guide});
@@ -521,6 +541,11 @@ void TMainForm::Mirror() {
   Apply(Print1, sh.Print1);
   Apply(Guide, sh.Guide);
   Apply(Send1, sh.Send1);
+  Apply(Undo1, sh.Undo1);
+  Apply(Redo1, sh.Redo1);
+  Apply(Find1, sh.Find1);
+  Apply(FindNext1, sh.FindNext1);
+  Apply(FindPrev1, sh.FindPrev1);
   NewBase1->setChecked(s_.Menu.NewBaseChecked);
   OpenBase1->setChecked(s_.Menu.OpenBaseChecked);
   // A button with an action is enabled only while its action is.

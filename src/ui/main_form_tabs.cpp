@@ -12,6 +12,7 @@
 #include "ui/childwin.h"
 #include "ui/form_windows.h"
 #include "ui/main_form.h"
+#include "shell/edit_menu.h"
 #include "shell/tabs.h"
 
 namespace velk::ui {
@@ -63,7 +64,8 @@ void TMainForm::IdleUpdate() {
   const CommandState* touched[] = {&sh.FileSave1, &sh.SaveAs1, &sh.NewBase1, &sh.NewBase, &sh.OpenBase1,
                                    &sh.OPenBase,  &sh.Print1,  &sh.Print,    &sh.Calcul,  &sh.RadBut,
                                    &sh.Table,     &sh.NewRow,  &sh.NewCol,   &sh.CutRow,  &sh.CutCol,
-                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1};
+                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1, &sh.Undo1,  &sh.Redo1,
+                                   &sh.Find1,     &sh.FindNext1, &sh.FindPrev1};
   auto states = [&] {
     std::vector<bool> v{sh.TabStripVisible};
     for (const CommandState* c : touched) v.push_back(c->Enabled);
@@ -71,6 +73,7 @@ void TMainForm::IdleUpdate() {
   };
   const std::vector<bool> before = states();
   shell::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::UpdateEditMenu(s_, static_cast<int>(TableWindows().size()));
   // The widgets are touched only when a state changed: the idle update runs
   // every time the event loop is about to wait.
   if (states() != before) Mirror();
