@@ -255,4 +255,28 @@ TEST_F(CliTest, UsageErrors) {
   }
 }
 
+TEST_F(CliTest, FindPrintsEveryMatchingCell) {
+  struct Case {
+    const char* text;
+    int code;
+    const char* out;
+  };
+  const Case cases[] = {
+      // Header lines are searched too; letters match in either case.
+      {"цех", 0, "2\tЦех\tЦех\n3\tЦех\tЦех 1\n6\tЦех\tЦех 2\n"},
+      // A title spanning two columns is one cell, named after its first column.
+      {"ПОКАЗ", 0, "1\tКол-во\tПоказатели\n"},
+      {"120,5", 0, "4\tЦена\t120,50\n"},
+      {"сыр", 1, ""},
+      {"\xe2\x98\x85", 1, ""},  // a character cp1251 has no room for is in no cell
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli({"find", DataPath("tree.orv"), c.text});
+    EXPECT_EQ(r.code, c.code) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+    EXPECT_EQ(r.err, "") << c.text;
+  }
+  EXPECT_EQ(Cli({"find", dir + "/missing.orv", "x"}).code, 2);
+}
+
 }  // namespace
