@@ -314,7 +314,11 @@ bool FilterDirectly(Session& s) {
     }
   }
 
-  // The rows left, relinked and numbered as the deletions leave them.
+  // The rows left, relinked and numbered as the deletions leave them. No
+  // window's view starts at a row freed here.
+  for (okno2* w = s.FirstWin; w; w = w->NextWin)
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (!alive[i] && w->TopRowSeen == rows[i]) w->TopRowSeen = nullptr;
   uzel* last = cond;
   lineNo = cond->LineNo;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -331,6 +335,8 @@ bool FilterDirectly(Session& s) {
     last = r;
   }
   last->Next = nullptr;
+  int index = NodeIndex(cond);
+  for (uzel* r = cond->Next; r; r = r->Next) r->Index = ++index;
   s.LastRow = last;
   s.CurRow = cond;
   if (s.CurWin) {
