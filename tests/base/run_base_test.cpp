@@ -199,6 +199,29 @@ TEST(RunBaseTest, ComputedFixedColumnsSumOverTheirNodes) {
                                                         "g2|20,00|4|10|x", "|-5,00|5|-4|3"}));
 }
 
+TEST(RunBaseTest, ThreeLevelsFilteredAtEveryLevelAsTheEditorWould) {
+  // Conditions on the computed inner column, on the last fixed column and on
+  // scrollable columns, alone and together: the direct filter and the
+  // editor's deletions leave the same table.
+  const std::vector<Conditions> cases = {
+      {{"Итог", ">5"}},
+      {{"Ном", ">2"}},
+      {{"Ном", "<>1"}},
+      {{"B", "<3"}},
+      {{"A", "1"}, {"Ном", "<5"}},
+      {{"Группа", "=g2"}, {"B", ">0"}},
+      {{"Итог", "0"}},
+  };
+  for (const Conditions& c : cases) {
+    SCOPED_TRACE(c.front().first + c.front().second);
+    RunBoth([](Session& s) { Sums(s, "+A"); }, c);
+  }
+  const Outcome o = RunBoth([](Session& s) { Sums(s, "+A"); }, {{"Ном", ">2"}});
+  // The first item of g1 went: g1 and its first subtotal node moved down onto
+  // the next row kept, which became the record's head.
+  EXPECT_EQ(Records(o), (std::vector<std::string>{"g1|0|3|?|1", "g2|10,00|4|10|x", "|-4,00|5|-4|3"}));
+}
+
 TEST(RunBaseTest, AFormulaErrorStopsBeforeTheFilter) {
   auto faulty = [](Session& s) {
     BuildBase(s, {"K", "A", "S", "DTNow"}, {"C", "F", "F", "D"},
