@@ -366,7 +366,10 @@ void Run(Session& s, int& code, bool literal) {
   int copy = 0;
   if (literal) TableCopyRowByRow(s, kStoredBaseName, name, 3, copy);
   else TableCopy(s, kStoredBaseName, name, 3, copy);
+  // The insert-row operation scrolls a base of more rows than the view holds
+  // to its last row; the run goes on unscrolled, with the names row on top.
   s.CurWin = w;
+  w->ScrollX = w->ScrollY = 0;
   LoadContext(s);
   uzel* cond = ConditionRow(s);
 

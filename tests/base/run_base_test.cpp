@@ -234,6 +234,30 @@ TEST(RunBaseTest, AFormulaErrorStopsBeforeTheFilter) {
   EXPECT_EQ(Records(o).size(), 2u);
 }
 
+TEST(RunBaseTest, ABaseLongerThanTheRunsViewRunsFromItsNamesRow) {
+  // More rows than the 32 000 of the run's view: the reload scrolls to its
+  // last row, yet the conditions go back into the condition row and the
+  // filter walks every record.
+  std::vector<BaseRow> records;
+  for (int i = 0; i < 33000; ++i)
+    records.push_back({i % 2 == 0 ? 1 : 2, {i % 2 == 0 ? "r" + std::to_string(100000 + i) : "", std::to_string(i % 2),
+                                           std::to_string(i % 100), ""}});
+  test::ScriptedPlatform p;
+  Session s(p);
+  ResetRegistry(s);
+  BuildBase(s, {"K", "N", "V", "DTNow"}, {"C", "F", "F", "D"}, records, BaseShape{2, kModeEditing, false});
+  PutConditions(s, {{"V", "<1"}});
+  int code = kRunBaseStart;
+  RunBase(s, code);
+  EXPECT_EQ(s.ScrollY, 0);
+  const std::vector<std::string> rows = BaseRows(*s.CurWin);
+  ASSERT_EQ(rows.size(), 2u + 330u);
+  EXPECT_EQ(rows[1], "||<1|");
+  EXPECT_EQ(rows[2], "r100000|0|0|");
+  EXPECT_EQ(rows.back(), "r132900|0|0|");
+  EXPECT_EQ(test::TableViolations(s), "");
+}
+
 TEST(TableCopyTest, CopiesIntoAFreshTableLikeTheRowOperations) {
   // The table copy of a base window that has been run: from its names row on.
   for (bool literal : {false, true}) {
