@@ -49,61 +49,82 @@ bool WholeNumber(std::string_view t, long long& v) {
   return true;
 }
 
-bool MatchDate(Session& s, std::string_view condition, const uzel* row, const uzel* col) {
-  const std::string cell = GetCellText(row, col);
-  if (cell.empty() || cell == "?" || condition.empty()) return false;
-  const char letter = condition.front();
-  // The letter goes; the operator is read from the rest.
-  const ConditionParts parts = ReadConditionOperator(condition.substr(1));
-  const std::string_view value = Trim(parts.value);
-  DateValue d;
-  if (!TextToDateTime(s, cell, d)) return false;
-  long long left = 0;
-  long long right = 0;
-  switch (letter) {
-    case 'C': {
-      DateValue v;
-      if (!TextToDateTime(s, value, v)) return false;
-      left = DayNumber(d);
-      right = DayNumber(v);
-      break;
-    }
-    case 'M':
-      if (!WholeNumber(value, right)) return false;
-      left = d.month;
-      break;
-    case 'D':
-      if (!WholeNumber(value, right)) return false;
-      if (right == 31) right = 7;  // Sunday as conditions of old write it
-      // 1 Monday .. 7 Sunday.
-      left = DayOfWeek(d) == 1 ? 7 : DayOfWeek(d) - 1;
-      break;
-    case 'R':
-      if (!WholeNumber(value, right)) return false;
-      left = static_cast<long long>(DayNumber(CurrentDateTime(s))) - DayNumber(d);
-      break;
-    default:
-      // No comparison of its own: two empty texts.
-      return Satisfies(0, parts.op);
-  }
-  return Satisfies(left < right ? -1 : left > right ? 1 : 0, parts.op);
-}
-
 }  // namespace
 
 bool MatchCondition(Session& s, std::string_view condition, const uzel* row, const uzel* col) {
   if (!row || !col) return false;
-  if (col->Kind == 'D') return MatchDate(s, condition, row, col);
-  const ConditionParts parts = ReadConditionOperator(condition);
-  const std::string cell = GetCellText(row, col);
-  if (cell.empty()) return false;
-  if (col->Kind == 'F' || col->Kind == '4') {
-    double a = 0;
-    double b = 0;
-    if (!NumberOf(s, cell, a) || !NumberOf(s, parts.value, b)) return false;
-    return Satisfies(Sign(a - b), parts.op);
+  return ConditionMatcher(s, condition, col).Matches(row);
+}
+
+ConditionMatcher::ConditionMatcher(Session& s, std::string_view condition, const uzel* col) : s_(s), col_(col) {
+  if (!col) return;
+  if (col->Kind == 'D') {
+    kind_ = 'D';
+    if (condition.empty()) return;
+    letter_ = condition.front();
+    // The letter goes; the operator is read from the rest.
+    const ConditionParts parts = ReadConditionOperator(condition.substr(1));
+    op_ = parts.op;
+    value_ = std::string(Trim(parts.value));
+    if (letter_ == 'C') {
+      DateValue v;
+      valueReads_ = TextToDateTime(s, value_, v);
+      if (valueReads_) whole_ = DayNumber(v);
+    } else if (letter_ == 'M' || letter_ == 'D' || letter_ == 'R') {
+      valueReads_ = WholeNumber(value_, whole_);
+      if (letter_ == 'R') today_ = DayNumber(CurrentDateTime(s));
+      if (letter_ == 'D' && whole_ == 31) whole_ = 7;  // Sunday as conditions of old write it
+    } else {
+      valueReads_ = true;
+    }
+    return;
   }
-  return Satisfies(CompareTexts(Cp1251UpperText(cell), Cp1251UpperText(parts.value)), parts.op);
+  const ConditionParts parts = ReadConditionOperator(condition);
+  op_ = parts.op;
+  if (col->Kind == 'F' || col->Kind == '4') {
+    kind_ = 'N';
+    valueReads_ = NumberOf(s, parts.value, number_);
+  } else {
+    kind_ = 'T';
+    value_ = Cp1251UpperText(parts.value);
+  }
+}
+
+bool ConditionMatcher::Matches(const uzel* row) const {
+  if (!row || !col_) return false;
+  const std::string cell = GetCellText(row, col_);
+  if (cell.empty()) return false;
+  if (kind_ == 'N') {
+    double a = 0;
+    if (!valueReads_ || !NumberOf(s_, cell, a)) return false;
+    return Satisfies(Sign(a - number_), op_);
+  }
+  if (kind_ == 'T') return Satisfies(CompareTexts(Cp1251UpperText(cell), value_), op_);
+  // Dates: an empty cell, "?" or a text that is no date never matches.
+  if (cell == "?" || letter_ == 0) return false;
+  DateValue d;
+  if (!TextToDateTime(s_, cell, d)) return false;
+  long long left = 0;
+  switch (letter_) {
+    case 'C':
+      left = DayNumber(d);
+      break;
+    case 'M':
+      left = d.month;
+      break;
+    case 'D':
+      // 1 Monday .. 7 Sunday.
+      left = DayOfWeek(d) == 1 ? 7 : DayOfWeek(d) - 1;
+      break;
+    case 'R':
+      left = today_ - DayNumber(d);
+      break;
+    default:
+      // No comparison of its own: two empty texts.
+      return Satisfies(0, op_);
+  }
+  if (!valueReads_) return false;
+  return Satisfies(left < whole_ ? -1 : left > whole_ ? 1 : 0, op_);
 }
 
 int CompareKeys(Session& s, char kind, std::string_view a, std::string_view b) {

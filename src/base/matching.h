@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/conditions.h"
 #include "model/records.h"
 #include "model/session.h"
 
@@ -25,6 +26,26 @@ namespace velk {
 // - any other kind: texts, upper-cased, in the byte order of cp1251.
 // An empty cell never matches a number or text condition.
 bool MatchCondition(Session& s, std::string_view condition, const uzel* row, const uzel* col);
+
+// One condition of one column, read once and tested on many rows: the same
+// answers as MatchCondition.
+class ConditionMatcher {
+ public:
+  ConditionMatcher(Session& s, std::string_view condition, const uzel* col);
+  bool Matches(const uzel* row) const;
+
+ private:
+  Session& s_;
+  const uzel* col_;
+  char kind_ = 0;    // 'N' numbers, 'D' dates, 'T' texts
+  char letter_ = 0;  // of a date condition
+  CondOp op_ = CondOp::Eq;
+  std::string value_;       // texts: upper-cased
+  bool valueReads_ = false;  // numbers and dates: the value converted
+  double number_ = 0;
+  long long whole_ = 0;
+  long long today_ = 0;  // the day number of today, for R
+};
 
 // The order of two key values of a column of kind `kind`: numbers for 'F'
 // and '4', dates for 'D' (both reporting an operand that is none and

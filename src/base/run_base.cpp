@@ -191,12 +191,22 @@ void SumOverNodesWith(Session& s, int& code, Writer& writer) {
   }
 }
 
-// The test of one condition on one row's cell.
-bool Passes(Session& s, const std::string& condition, const uzel* row, const uzel* col) {
-  if (condition == "1") return !GetCellText(row, col).empty();
-  if (condition == "0") return GetCellText(row, col).empty();
-  return MatchCondition(s, Cp1251UpperText(condition), row, col);
-}
+// The test of one condition on the rows' cells of one column.
+class CellTest {
+ public:
+  CellTest(Session& s, const std::string& condition, const uzel* col)
+      : condition_(condition), col_(col), matcher_(s, Cp1251UpperText(condition), col) {}
+  bool Passes(const uzel* row) const {
+    if (condition_ == "1") return !GetCellText(row, col_).empty();
+    if (condition_ == "0") return GetCellText(row, col_).empty();
+    return matcher_.Matches(row);
+  }
+
+ private:
+  std::string condition_;
+  const uzel* col_;
+  ConditionMatcher matcher_;
+};
 
 // The filter with the delete-row operation of the editor.
 void FilterRowByRow(Session& s) {
@@ -205,12 +215,13 @@ void FilterRowByRow(Session& s) {
   for (uzel* c = s.FirstCol; c; c = c->Next) {
     const std::string condition = GetCellText(cond, c);
     if (condition.empty()) continue;
+    const CellTest test(s, condition, c);
     uzel* r = cond->Next;
     while (r) {
       uzel* top = r;
       uzel* bottom = r;
       if (c->Seq != 0) CellExtent(s, bottom, top, c);
-      if (Passes(s, condition, top, c)) {
+      if (test.Passes(top)) {
         r = bottom->Next;
         continue;
       }
@@ -291,6 +302,7 @@ bool FilterDirectly(Session& s) {
   for (uzel* c = s.FirstCol; c && head != end; c = c->Next) {
     const std::string condition = GetCellText(cond, c);
     if (condition.empty()) continue;
+    const CellTest test(s, condition, c);
     const int ci = c->Seq;
     int prev = -1;  // the last row kept before the unit
     int i = head;
@@ -298,7 +310,7 @@ bool FilterDirectly(Session& s) {
       int j = next[static_cast<std::size_t>(i)];
       if (ci != 0)
         while (j != end && level[static_cast<std::size_t>(j)] > ci) j = next[static_cast<std::size_t>(j)];
-      if (Passes(s, condition, rows[static_cast<std::size_t>(i)], c)) {
+      if (test.Passes(rows[static_cast<std::size_t>(i)])) {
         prev = i;
         i = j;
         continue;

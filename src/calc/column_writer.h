@@ -86,9 +86,16 @@ class ColumnWriter {
     for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
 
     s_.CursorX = start;
-    uzel* r = row;
-    uzel* c = col;
-    WriteCellText(s_, text, r, c, 0, kKeyReplace);
+    if (static_cast<int>(text.size()) <= Width() && text.find(kBorder) == std::string::npos &&
+        row->At(col->StartPos) == kBorder && row->At(col->EndPos) == kBorder) {
+      // The text fits the blank cell: putting it character by character
+      // gives the text followed by the cell's blanks.
+      row->Text.replace(static_cast<std::size_t>(start - 1), text.size(), text);
+    } else {
+      uzel* r = row;
+      uzel* c = col;
+      WriteCellText(s_, text, r, c, 0, kKeyReplace);
+    }
     width_[at] = ContentWidth(row);
     if (static_cast<int>(count_.size()) <= Width()) count_.resize(static_cast<std::size_t>(Width() + 1), 0);
     Count(width_[at], +1);
