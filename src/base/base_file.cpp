@@ -116,4 +116,43 @@ void OpenBaseRecords(Session& s, const std::string& path, int& code, BaseReadFai
   code = 0;
 }
 
+void WriteBase(Session& s, int& code) {
+  code = -1;
+  okno2* const w = s.CurWin;
+  auto say = [&](const std::string& text) {
+    s.Messages().Show(platform::MsgIcon::Information, platform::MsgButtons::Ok, text);
+  };
+  if (!w || (w->Name != kStoredBaseName && w->Kind != kKindWorkSheet)) {
+    say(kBaseNotUpdated);
+    return;
+  }
+  if (w->FileName.empty()) {
+    say(kBaseNoPath);
+    return;
+  }
+  for (const uzel* r = s.TopRow; r; r = r->Next) {
+    bool sound = s.FirstCol && r->At(s.FirstCol->StartPos) == kBorder;
+    for (const uzel* c = s.FirstCol; c && sound; c = c->Next) sound = r->At(c->EndPos) == kBorder;
+    if (!sound) {
+      say(kBaseBadFormat);
+      return;
+    }
+  }
+  s.CurPath = w->FileName;
+  const int tabNo = w->TabNo;
+  const std::uint8_t newFlag = w->NewFlag;
+  w->TabNo = 0;
+  w->NewFlag = 0;
+  w->FileName.clear();
+  const WriteResult written = WriteVelkFile(s, s.CurPath);
+  w->FileName = s.CurPath;
+  if (!written.ok) {
+    w->TabNo = tabNo;
+    w->NewFlag = newFlag;
+    s.Messages().ReportError(std::string(kBaseNotUpdated) + "\n" + written.error);
+    return;
+  }
+  code = 0;
+}
+
 }  // namespace velk

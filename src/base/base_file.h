@@ -36,4 +36,19 @@ void FillBaseWindow(Session& s);
 // code 0, or -1 as ReadBaseFile gives it.
 void OpenBaseRecords(Session& s, const std::string& path, int& code, BaseReadFailure* why = nullptr);
 
+// The messages of a refused base write (UTF-8).
+inline constexpr const char* kBaseNotUpdated = "Ошибка системы .База не обновлена ";
+inline constexpr const char* kBaseNoPath = "Ошибка системы.Не найден маршрут для записи базы.База не обновлена ";
+inline constexpr const char* kBaseBadFormat =
+    "Ошибка системы .Формат базы не правильный.Сохраните ее как Таблицу для анализа ошибки";
+
+// Writes the current record (the stored-base sheet "TCTB" or a work sheet,
+// context loaded and stored) to its FileName, which CurPath takes. Refused
+// with its message and code -1: a record of another kind, no FileName, a
+// body row without the border byte at a column border. The file is replaced
+// only when the whole text was written: on any failure (the system's reason
+// is shown) the old file stays as it was, the record keeps its fields and
+// code is -1. code 0 when written.
+void WriteBase(Session& s, int& code);
+
 }  // namespace velk
