@@ -266,12 +266,16 @@ TEST(WriteBaseTest, ARefusedWriteLeavesTheOldFileAndTheSheetAsTheyWere) {
       {"no path", kBaseNoPath},
       {"a row without its border", kBaseBadFormat},
       {"a folder the write may not enter", ""},
+      {"a folder where the file was expected", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const auto file = dir.path / "stock.bdt";
-    { std::ofstream(file, std::ios::binary) << "old"; }
+    const std::string what = c.what;
+    const bool folder = what == "a folder where the file was expected";
+    if (folder) std::filesystem::create_directory(file);
+    else std::ofstream(file, std::ios::binary) << "old";
     test::ScriptedPlatform p;
     Session s(p);
     ResetRegistry(s);
@@ -281,7 +285,6 @@ TEST(WriteBaseTest, ARefusedWriteLeavesTheOldFileAndTheSheetAsTheyWere) {
     stored->TabNo = 3;
     s.CurWin = stored;
     LoadContext(s);
-    const std::string what = c.what;
     if (what == "a record that is no stored base") {
       s.CurWin = s.FirstWin;
       for (okno2* w = s.FirstWin; w; w = w->NextWin)
@@ -293,7 +296,7 @@ TEST(WriteBaseTest, ARefusedWriteLeavesTheOldFileAndTheSheetAsTheyWere) {
     } else if (what == "a row without its border") {
       uzel* r = s.TopRow->Next->Next;
       r->Text[static_cast<std::size_t>(s.FirstCol->EndPos - 1)] = ' ';
-    } else {
+    } else if (!folder) {
       if (geteuid() == 0) continue;  // the superuser enters every folder
       std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
@@ -305,7 +308,8 @@ TEST(WriteBaseTest, ARefusedWriteLeavesTheOldFileAndTheSheetAsTheyWere) {
     if (!c.message.empty()) EXPECT_EQ(p.messages.shown[0].text, c.message);
     else EXPECT_EQ(p.messages.shown[0].text.rfind(kBaseNotUpdated, 0), 0u);
     std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadAll(file), "old");
+    if (folder) EXPECT_TRUE(std::filesystem::is_directory(file));
+    else EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(BaseRows(*s.CurWin), rows);
     if (what != "no path" && what != "a record that is no stored base") {
       EXPECT_EQ(stored->FileName, file.string());
