@@ -82,30 +82,6 @@ bool ParseNumber(std::string_view t, std::int64_t& v) {
   return true;
 }
 
-uzel* CopyList(const uzel* first, uzel*& last, const uzel* mark, uzel*& markCopy) {
-  uzel* head = nullptr;
-  last = nullptr;
-  markCopy = nullptr;
-  for (const uzel* n = first; n; n = n->Next) {
-    auto* c = new uzel;
-    c->Reserved = n->Reserved;
-    c->StartPos = n->StartPos;
-    c->EndPos = n->EndPos;
-    c->Seq = n->Seq;
-    c->NodePos = n->NodePos;
-    c->Kind = n->Kind;
-    c->HeadNo = n->HeadNo;
-    c->LineNo = n->LineNo;
-    c->Text = n->Text;
-    c->Prev = last;
-    if (last) last->Next = c;
-    else head = c;
-    last = c;
-    if (n == mark) markCopy = c;
-  }
-  return head;
-}
-
 // Whether the run that named its lock file `lock` still holds it.
 bool RunIsAlive(const std::string& lock) {
   const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -189,32 +165,6 @@ std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::s
   return out;
 }
 
-std::unique_ptr<okno2> SnapshotRecord(const okno2& w) {
-  auto c = std::make_unique<okno2>();
-  c->Name = w.Name;
-  c->NewFlag = w.NewFlag;
-  c->LevelLock = w.LevelLock;
-  c->Kind = w.Kind;
-  c->ScrollX = w.ScrollX;
-  c->CurLineNo = w.CurLineNo;
-  c->CursorX = w.CursorX;
-  c->TabNo = w.TabNo;
-  c->ScrollY = w.ScrollY;
-  c->Reserved1 = w.Reserved1;
-  c->Reserved2 = w.Reserved2;
-  c->Reserved3 = w.Reserved3;
-  c->Left = w.Left;
-  c->Top = w.Top;
-  c->ViewCols = w.ViewCols;
-  c->ViewRows = w.ViewRows;
-  c->FileName = w.FileName;
-  c->FirstRow = CopyList(w.FirstRow, c->LastRow, w.CurRow, c->CurRow);
-  c->FirstCol = CopyList(w.FirstCol, c->LastCol, w.CurCol, c->CurCol);
-  if (w.AddrLines) c->AddrLines = std::make_unique<std::vector<std::string>>(*w.AddrLines);
-  c->Modified = w.Modified;
-  return c;
-}
-
 RecoveryWriter::RecoveryWriter(std::string folder) : folder_(std::move(folder)) {
   if (folder_.empty()) return;
   std::error_code ec;
@@ -252,7 +202,7 @@ std::string RecoveryWriter::PathFor(int handle) const {
   return folder_ + "/" + run_ + "-" + std::to_string(handle) + std::string(kSuffix);
 }
 
-void RecoveryWriter::Write(int handle, std::unique_ptr<okno2> snapshot, std::string caption, std::int64_t time) {
+void RecoveryWriter::Write(int handle, TableImage snapshot, std::string caption, std::int64_t time) {
   if (!Active()) return;
   Job job;
   job.handle = handle;
@@ -304,7 +254,7 @@ void RecoveryWriter::Loop() {
     busy_ = true;
     g.unlock();
     Do(job);
-    job.snapshot.reset();
+    job.snapshot = TableImage{};
     g.lock();
     busy_ = false;
     cv_.notify_all();
@@ -317,11 +267,12 @@ void RecoveryWriter::Do(Job& job) {
   if (job.remove) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) error = path + ": " + std::strerror(errno);
   } else {
+    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;
-    if (EncodeVelkText(*job.snapshot, text, error)) {
+    if (EncodeVelkText(*record, text, error)) {
       ReplaceOptions o;
       o.followLinks = false;
-      ReplaceFileContents(path, EncodeRecoveryCopy(job.snapshot->FileName, job.caption, job.time, text), error, o);
+      ReplaceFileContents(path, EncodeRecoveryCopy(record->FileName, job.caption, job.time, text), error, o);
     }
   }
   std::lock_guard<std::mutex> g(m_);

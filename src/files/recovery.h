@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "model/table_image.h"
 #include "platform/system_shell.h"
 
 namespace velk {
@@ -58,15 +59,11 @@ bool DecodeRecoveryCopy(std::string_view bytes, RecoveryCopy& copy);
 // first; `ownRun` (this run's name) is never among them.
 std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::string& ownRun);
 
-// A copy of what a table file keeps of a record: the header fields, the file
-// name, the rows and columns (with the current row and column) and AddrLines.
-// It owns its nodes and shares nothing with `w`.
-std::unique_ptr<okno2> SnapshotRecord(const okno2& w);
-
 // The background writer of one run of the editor: it takes this run's lock,
 // and writes and removes copies on a thread of its own, so that the editor
 // never waits for the disk. A snapshot handed over is encoded and written
-// there; a newer snapshot of the same window replaces one still waiting.
+// there; a newer snapshot of the same window replaces one still waiting. The
+// editor's part is only CaptureTable (model/table_image.h).
 class RecoveryWriter {
  public:
   // An empty folder makes a writer that writes nothing.
@@ -81,7 +78,7 @@ class RecoveryWriter {
   // The copy of window `handle`.
   std::string PathFor(int handle) const;
 
-  void Write(int handle, std::unique_ptr<okno2> snapshot, std::string caption, std::int64_t time);
+  void Write(int handle, TableImage snapshot, std::string caption, std::int64_t time);
   void Remove(int handle);
   // Waits until everything handed over is done.
   void Flush();
@@ -92,7 +89,7 @@ class RecoveryWriter {
   struct Job {
     int handle = 0;
     bool remove = false;
-    std::unique_ptr<okno2> snapshot;
+    TableImage snapshot;
     std::string caption;
     std::int64_t time = 0;
   };

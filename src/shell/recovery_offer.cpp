@@ -28,7 +28,7 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
     if (w->Modified) {
       if (state.Written.count(h) && !state.Changed.count(h)) continue;
       const auto it = s.Shell.Windows.find(h);
-      writer.Write(h, SnapshotRecord(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
+      writer.Write(h, CaptureTable(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
       state.Written.insert(h);
       state.Changed.erase(h);
     } else if (state.Written.count(h)) {

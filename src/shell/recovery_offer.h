@@ -13,8 +13,13 @@
 
 namespace velk::shell {
 
-// How often the editor hands the changed windows to the writer, at most.
-inline constexpr int kRecoveryIntervalMs = 2000;
+// The editor looks at its windows this often; it hands the changed ones to
+// the writer once the user has paused for kRecoveryPauseMs (taking the
+// snapshot costs a moment in a large table), or when changes have waited
+// kRecoveryLongestWaitMs for a pause.
+inline constexpr int kRecoveryIntervalMs = 500;
+inline constexpr int kRecoveryPauseMs = 1000;
+inline constexpr int kRecoveryLongestWaitMs = 20000;
 
 inline constexpr const char* kRecoveryFound = "Найдены несохранённые изменения";
 inline constexpr const char* kRecoveryAsk =

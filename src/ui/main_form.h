@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,6 +138,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<RecoveryWriter> Recovery;
   shell::RecoveryState RecoveryMarks;
   QTimer* RecoveryTimer = nullptr;
+  // The last key or click anywhere in the editor.
+  std::chrono::steady_clock::time_point LastInput{};
 
   // The heights of the tool bar, the tab panel and the status bar together.
   int Bars() const;
@@ -191,6 +194,7 @@ class TMainForm : public QMainWindow {
   // What the desktop's frame adds round the window (zero until it is shown).
   QSize desktopFrame_{0, 0};
   QIcon tableTab_, baseTab_;
+  std::chrono::steady_clock::time_point pendingSince_{};
 };
 
 }  // namespace velk::ui

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <chrono>
 #include <ctime>
 
 #include "files/file_io.h"
@@ -31,6 +32,7 @@ class ChangeWatch final : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::Shortcut:
         if (TMDIChild* w = form_.ActiveTableWindow()) form_.RecoveryMarks.Changed.insert(w->Handle());
+        form_.LastInput = std::chrono::steady_clock::now();
         break;
       default: break;
     }
@@ -52,7 +54,20 @@ void TMainForm::StartRecovery() {
   qApp->installEventFilter(new ChangeWatch(*this));
   RecoveryTimer = new QTimer(this);
   RecoveryTimer->setInterval(shell::kRecoveryIntervalMs);
-  connect(RecoveryTimer, &QTimer::timeout, this, &TMainForm::RecoveryTurnNow);
+  // The snapshot is taken between keystrokes: once the user has paused, or
+  // when changes have waited too long for a pause.
+  connect(RecoveryTimer, &QTimer::timeout, this, [this] {
+    const auto now = std::chrono::steady_clock::now();
+    if (RecoveryMarks.Changed.empty()) {
+      pendingSince_ = now;
+      return;
+    }
+    if (now - LastInput < std::chrono::milliseconds(shell::kRecoveryPauseMs) &&
+        now - pendingSince_ < std::chrono::milliseconds(shell::kRecoveryLongestWaitMs))
+      return;
+    RecoveryTurnNow();
+    pendingSince_ = now;
+  });
   RecoveryTimer->start();
   OfferRecovery();
 }

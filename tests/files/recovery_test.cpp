@@ -89,7 +89,7 @@ TEST_F(RecoveryWriterTest, WritesTheTableAsTheWriterWouldAndRemovesIt) {
     RecoveryWriter writer(Folder());
     ASSERT_TRUE(writer.Active());
     EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
-    writer.Write(7, SnapshotRecord(*w), "caption", 1234);
+    writer.Write(7, CaptureTable(*w), "caption", 1234);
     // The snapshot shares nothing with the table: changing it now changes no copy.
     w->FirstRow->Next->Text[1] = 'Z';
     writer.Flush();
@@ -105,7 +105,7 @@ TEST_F(RecoveryWriterTest, WritesTheTableAsTheWriterWouldAndRemovesIt) {
     writer.Remove(7);
     writer.Flush();
     EXPECT_FALSE(fs::exists(writer.PathFor(7)));
-    writer.Write(8, SnapshotRecord(*w), "", 1);
+    writer.Write(8, CaptureTable(*w), "", 1);
   }
   // The run ended without removing window 8's copy: it is left over, and
   // its lock file is gone.
