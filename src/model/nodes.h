@@ -15,6 +15,11 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node);
 
 // Number of nodes before `node` in its list.
 int NodeIndex(const uzel* node);
+// The names row of the table that holds `row`: the first body row of its
+// row list (in a base and its sheets the row of the column names); null when
+// the list has no body row.
+uzel* NamesRow(uzel* row);
+const uzel* NamesRow(const uzel* row);
 
 // The smallest table: one fixed column 1..3 and one row "│ │".
 void InitEmptyTable(Session& s);
