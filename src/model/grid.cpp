@@ -337,9 +337,12 @@ void CellGeometry(Session& s, const uzel* row, uzel*& col, int& xLeft, std::stri
 
 void NextVisibleCell(Session& s, const uzel* row, uzel*& col) {
   if (!col) return;
+  // After the fixed part the walk goes on at the first scrollable column
+  // shown; never back into the fixed part, or it would not end.
+  uzel* const firstScroll = s.FirstScrollCol && s.FirstScrollCol->Seq == 0 ? s.FirstScrollCol : col->Next;
   if (!row || row->HeadNo == 0) {
     if (!col->Next) col = nullptr;
-    else if (col == s.LastFixedCol) col = s.FirstScrollCol;
+    else if (col == s.LastFixedCol) col = firstScroll;
     else if (col == s.LastVisCol) col = nullptr;
     else col = col->Next;
     return;
@@ -350,7 +353,7 @@ void NextVisibleCell(Session& s, const uzel* row, uzel*& col) {
     return;
   }
   if (col == s.LastFixedCol) {
-    col = s.FirstScrollCol;
+    col = s.FirstScrollCol && s.FirstScrollCol->Seq == 0 ? s.FirstScrollCol : col->Next;
     if (col) HeadCellSpan(col, row);
     return;
   }

@@ -177,7 +177,7 @@ void LoadContext(Session& s) {
   bool counted = true;
   int firstBody = -1;
   uzel* lastHead = s.LastRow;  // when every row is a header row
-  const long long scroll = w->ScrollY < 0 ? -static_cast<long long>(w->ScrollY) : w->ScrollY;
+  const long long scroll = std::max(w->ScrollY, 0);
   long long enough = -1;  // known once the header's end is
   for (uzel* r = s.FirstRow; r; r = r->Next, ++n) {
     if (firstBody < 0 && r->HeadNo == 0) {
@@ -195,6 +195,12 @@ void LoadContext(Session& s) {
 
   if (s.LastCol->EndPos < w->ViewCols) w->ScrollX = 0;
   if (counted && n < w->ViewRows) w->ScrollY = 0;
+  // A negative offset would put the scrollable part under the fixed part and
+  // the body under the header, where the walks over the view never end; one
+  // beyond every line would overflow the positions it is added to.
+  constexpr int kFarOut = std::numeric_limits<int>::max() / 4;
+  w->ScrollX = std::clamp(w->ScrollX, 0, kFarOut);
+  w->ScrollY = std::clamp(w->ScrollY, 0, kFarOut);
   s.ScrollX = w->ScrollX;
   s.ScrollY = w->ScrollY;
   s.VisCols = std::min(s.LastCol->EndPos, w->ViewCols);
