@@ -24,9 +24,7 @@ constexpr std::size_t kLineSpare = 16;
 // never negative and stay far enough below the largest int that the
 // renumbering of later edits cannot overflow.
 constexpr int kMaxLineNo = 1 << 30;
-// No line of a table is longer than this: every position stays far from
-// overflowing.
-constexpr int kMaxLine = 1 << 28;
+constexpr int kMaxLine = kMaxLineLength;
 // A table's lines may be this much longer than the longest row line of its
 // file (cells are stored without their padding); a table whose lines are
 // longer has its over-wide columns narrowed to kKeptWidth or to their

@@ -77,6 +77,9 @@ int HeadCellSpan(uzel*& col, const uzel* row) {
 
 void InsertColumnText(Session& s, int width) {
   if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2)) return;
+  // A line at the longest a table may have grows no further (the caller
+  // sees that nothing moved).
+  if (s.LastCol && s.LastCol->EndPos > kMaxLineLength - width) return;
   // The first row of the current row group.
   uzel* g = s.CurRow;
   while (g->Seq > 1 && g->Prev) g = g->Prev;

@@ -165,6 +165,7 @@ void InsertRow(Session& s, int code) {
 void InsertColumn(Session& s, int& result) {
   result = 0;
   if (!s.CurRow || !s.CurCol || !s.FirstRow || !s.FirstCol || !s.CurWin) return;
+  if (s.LastCol->EndPos > kMaxLineLength - 2) return;  // the text would not get the column
   if (s.CurRow->HeadNo != 0 && s.CurCol != s.LastCol) HeadCellSpan(s.CurCol, s.CurRow);
   InsertColumnText(s, 2);
 
