@@ -602,6 +602,11 @@ std::uint8_t ReadVelkFile(Session& s, const std::string& path) {
     s.Messages().ReportError(std::string(kOpenErrorKind) + "\n" + error);
     return kReadCannotOpen;
   }
+  return ReadVelkBytes(s, bytes, path);
+}
+
+std::uint8_t ReadVelkBytes(Session& s, std::string_view bytes, const std::string& path) {
+  if (!s.CurWin) throw std::logic_error("ReadVelkBytes: no current window record");
   ParsedFile parsed;
   if (!ParseVelkText(bytes, parsed)) {
     s.Messages().Inform(kNotVelk);
