@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -21,9 +23,14 @@ class Editor {
  public:
   Editor(Harness& h, FuzzedDataProvider& in) : s_(h.s), in_(in) {}
 
+  // With VELK_FUZZ_TRACE set, each command and the table after it go to
+  // stderr (for reading a finding).
   void Step() {
     Place();
-    switch (in_.ConsumeIntegralInRange<int>(0, 10)) {
+    const int op = in_.ConsumeIntegralInRange<int>(0, 10);
+    if (trace_)
+      std::fprintf(stderr, "command %d at row %d col %d\n", op, NodeIndex(s_.CurRow), s_.CurCol->StartPos);
+    switch (op) {
       case 0: Type(); break;
       case 1: Erase(kKeyBackspace); break;
       case 2: Erase(kKeyDelete); break;
@@ -38,11 +45,22 @@ class Editor {
     }
     StoreContext(s_);
     LoadContext(s_);
+    if (trace_)
+      for (const uzel* r = s_.FirstRow; r; r = r->Next)
+        std::fprintf(stderr, "  %d,%d,%d,%d %s\n", r->HeadNo, r->Seq, r->NodePos, r->LineNo, Readable(r->Text).c_str());
   }
 
  private:
   Session& s_;
   FuzzedDataProvider& in_;
+  const bool trace_ = std::getenv("VELK_FUZZ_TRACE") != nullptr;
+
+  static std::string Readable(const std::string& t) {
+    std::string out = t;
+    for (char& c : out)
+      if (c == kBorder) c = '|';
+    return out;
+  }
 
   char Letter() {
     const char c = in_.ConsumeIntegral<char>();
