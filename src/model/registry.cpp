@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/base_marks.h"
 #include "model/nodes.h"
 
 namespace velk {
@@ -97,7 +98,7 @@ void CreateWindowRecord(Session& s, std::uint8_t code) {
   if (code == 40) {
     w->Name = "0000";
     w->Kind = kKindWorkSheet;
-    w->ViewCols = w->ViewRows = w->GridW = w->GridH = 32000;
+    w->ViewCols = w->ViewRows = w->GridW = w->GridH = kWorkSheetView;
   } else {
     w->Name = code == 1 ? "0000" : code == 5 ? "KMND" : "";
     w->Kind = kKindFresh;
@@ -131,6 +132,19 @@ void WinListOp(Session& s, char& op, const std::string& name, okno2* rec) {
   }
   op = 'N';
   s.CurWin = s.LastWin;
+}
+
+okno2* RecordNamed(const Session& s, const std::string& name) {
+  for (okno2* r = s.FirstWin; r; r = r->NextWin)
+    if (r->Name == name) return r;
+  return nullptr;
+}
+
+okno2* RecordWithHandle(const Session& s, int handle) {
+  if (handle == 0 || !s.FirstWin) return nullptr;
+  for (okno2* r = s.FirstWin->NextWin; r; r = r->NextWin)
+    if (r->Handle == handle) return r;
+  return nullptr;
 }
 
 bool FindWindow(Session& s, const std::string& name) {

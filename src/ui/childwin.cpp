@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "calc/table_calc.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
 #include "platform/qt/qt_canvas.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
+#include "shell/table_commands.h"
 
 namespace velk::ui {
 
@@ -108,8 +110,7 @@ void TMDIChild::FormCreate() {
   s_.CharWidth = fm.horizontalAdvance(QLatin1Char('K'));
   FldTbl->setFixedHeight(s_.LineHeight);
 
-  if (s_.CreateMode == kCreateOwnRecord) SetUpNewWindow();
-  else SetUpOpenedWindow();
+  SetUpWindowRecord(s_, handle_);
 
   s_.Shell.InputBut.Enabled = false;
 
@@ -119,71 +120,10 @@ void TMDIChild::FormCreate() {
   Mirror();
 }
 
-void TMDIChild::SetUpGeometry() { SetUpWindowGeometry(s_, s_.Shell.ChildClientW, s_.Shell.ChildClientH); }
-
-void TMDIChild::StoreHandle() {
-  s_.CurWin->Handle = handle_;
-  if (s_.FirstWin) s_.FirstWin->Handle = handle_;
-}
-
-void TMDIChild::SetUpNewWindow() {
-  // A table window made while a base window is current gets a record of its
-  // own holding the standard new table.
-  if (s_.CurWin && s_.CurWin->Name == "GNRL") {
-    CreateWindowRecord(s_, 1);
-    if (!s_.FirstRow) InitStandardTable(s_);
-    SetUpGeometry();
-    s_.CreateMode = kAdoptRecord;
-    s_.CurWin->NewFlag = 0;
-    StoreHandle();
-    StoreContext(s_);
-    return;
-  }
-  CreateWindowRecord(s_, 1);
-  InitStandardTable(s_);
-  s_.CurWin->Kind = kKindTable;
-  SetUpGeometry();
-  if (s_.Menu.NewBaseChecked || s_.Menu.OpenBaseChecked) {
-    // A base starts with a further body row; a new base also with a further column.
-    auto firstColumn = [this] {
-      s_.CurCol = s_.FirstCol;
-      s_.CursorX = s_.FirstCol->StartPos + 1;
-    };
-    firstColumn();
-    InsertRow(s_, kInsertNode);
-    firstColumn();
-    if (s_.Menu.NewBaseChecked) {
-      int result = 0;
-      InsertColumn(s_, result);
-      firstColumn();
-    }
-  }
-  s_.CreateMode = kAdoptRecord;
-  s_.CurWin->NewFlag = 0;
-  StoreHandle();
-  StoreContext(s_);
-}
-
-void TMDIChild::SetUpOpenedWindow() {
-  // The record the reader filled is adopted as it is. Its AddrLines stay with
-  // it: they are part of the file and go back into it when the table is saved.
-  if (s_.Menu.OpenBaseChecked) s_.CurWin->Kind = kKindTable;
-  SetUpGeometry();
-  StoreHandle();
-  if (s_.CurWin->FirstRow) {
-    LoadContext(s_);
-    StoreContext(s_);
-  }
-}
-
 bool TMDIChild::MakeCurrent() {
-  if (!s_.FirstWin) return false;
-  for (okno2* w = s_.FirstWin->NextWin; w; w = w->NextWin)
-    if (w->Handle == handle_) {
-      s_.CurWin = w;
-      return true;
-    }
-  return false;
+  okno2* const mine = RecordWithHandle(s_, handle_);
+  if (mine) s_.CurWin = mine;
+  return mine != nullptr;
 }
 
 namespace {
@@ -296,7 +236,7 @@ void TMDIChild::ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& b) {
 
 void TMDIChild::PlaceEditBox() {
   if (!s_.CurWin || !s_.CurWin->FirstRow) return;
-  const EditBoxPlacement e = ui::PlaceEditBox(s_);
+  const EditBoxPlacement e = shell::PlaceEditBox(s_);
   EditBoxResized = e.Width != FldTbl->width() ? 1 : 0;
   FldTbl->setGeometry(e.Left, e.Top, std::max(e.Width, 1), e.Height);
   // A change of the text by the program, which the editing ignores.
@@ -337,41 +277,7 @@ void TMDIChild::closeEvent(QCloseEvent* e) {
 void TMDIChild::FormClose() {
   if (closed_) return;
   closed_ = true;
-  if (MakeCurrent()) {
-    okno2* const mine = s_.CurWin;
-    if (mine->Name == "GNRL") {
-      // A base window closes: its stored-base sheet goes with it.
-      s_.Menu.OpenBaseChecked = false;
-      s_.Shell.RadBut.Down = false;
-      if (!FindWindow(s_, "TCTB")) {
-        char op = 'O';
-        WinListOp(s_, op, "TCTB", nullptr);
-      }
-      s_.CurWin = mine;
-      s_.Shell.FileNew1.Enabled = true;
-      s_.Shell.New.Enabled = true;
-    }
-    // Remove this window's own record, even when an earlier record has the
-    // same name.
-    std::string name = mine->Name;
-    if (FindWindow(s_, name) || s_.CurWin != mine) {
-      name = "Wnd" + std::to_string(handle_) + " closing";
-      mine->Name = name;
-    }
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    okno2* const first = s_.FirstWin;
-    if (first && first->NextWin) {
-      first->TabNo = std::max(0, first->TabNo - 1);
-      first->Handle = s_.CurWin ? s_.CurWin->Handle : 0;
-    } else {
-      if (first) first->TabNo = 0;
-      if (s_.CurWin) s_.CurWin->Handle = 0;
-      s_.Shell.FileNew1.Enabled = true;
-      s_.Shell.New.Enabled = true;
-    }
-  }
-  s_.Shell.Windows.erase(handle_);
+  CloseWindowRecord(s_, handle_);
   main_.TableWindowClosed(this);
 }
 

@@ -11,15 +11,17 @@
 #include <filesystem>
 
 #include "files/velk_format.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
-#include "ui/desktop_integration.h"
-#include "ui/file_commands.h"
+#include "ui/form_windows.h"
+#include "shell/desktop_integration.h"
+#include "shell/file_commands.h"
 #include "ui/icons.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 
@@ -28,34 +30,11 @@ namespace {
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The path with the extension of its file name replaced by `ext` (appended
-// when the name has none).
-std::string WithExtension(const std::string& path, const std::string& ext) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
-  return path.substr(0, dot) + ext;
-}
-
-std::string UpperAscii(std::string t) {
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return t;
-}
-
 void Apply(QAction* a, const CommandState& c) {
   if (a) a->setEnabled(c.Enabled);
 }
 
 }  // namespace
-
-std::string TablePathFor(const std::string& path) {
-  std::string full = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-  const std::string name = FileNameOf(full);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && UpperAscii(name.substr(dot)) == ".ORV") return full;
-  return WithExtension(full, ".ORV");
-}
 
 TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
   setObjectName(QStringLiteral("MainForm"));
@@ -122,6 +101,26 @@ void TMainForm::BuildMenu() {
   file->addAction(Print1);
   file->addSeparator();
   file->addAction(FileExit1);
+  Undo1 = action("Undo1", "Отменить", "Ctrl+Z");
+  Redo1 = action("Redo1", "Повторить", "Ctrl+Y");
+  Redo1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+  Find1 = action("Find1", "Найти...", "Ctrl+F");
+  FindNext1 = action("FindNext1", "Найти далее", "F3");
+  FindPrev1 = action("FindPrev1", "Найти ранее", "Shift+F3");
+  QMenu* edit = menuBar()->addMenu(Q("&Правка"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  edit->addActions({Undo1, Redo1});
+  edit->addSeparator();
+  edit->addActions({Find1, FindNext1, FindPrev1});
+  connect(Find1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->OpenFindBar();
+  });
+  connect(FindNext1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(false);
+  });
+  connect(FindPrev1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(true);
+  });
   QMenu* help = menuBar()->addMenu(Q("&Помощь"));
   help->setObjectName(QStringLiteral("Help1"));
   help->addActions({HelpAbout1, Guide});
@@ -262,22 +261,7 @@ bool TMainForm::FormCreate() {
   move(-2, -2);
   LayOut();
 
-  s_.Shell.BaseOpenCount = 0;
-  ResetRegistry(s_);
-  CreateWindowRecord(s_, 1);
-  s_.CurPath = std::filesystem::absolute("VelkSys.cfg").string();
-  if (ReadVelkFile(s_, s_.CurPath) != kReadOk) {
-    s_.Messages().Inform(kNoConfigMessage);
-    const std::string name = s_.CurWin->Name;
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    return false;
-  }
-  // Nothing read from the file is kept: it only has to exist and be a VELK file.
-  s_.CurWin->Name = "Sys";
-  s_.CurWin->Kind = kKindTable;
-  char op = 'O';
-  WinListOp(s_, op, "Sys", nullptr);
+  if (!CheckSystemFile(s_)) return false;
 
   connect(Print1, &QAction::triggered, this, &TMainForm::PrintClick);
   connect(Print, &QAction::triggered, this, &TMainForm::PrintClick);
@@ -423,17 +407,9 @@ TMDIChild* TMainForm::CreateTableWindow(const std::string& caption) {
 }
 
 void TMainForm::NewTable() {
-  s_.CreateMode = kCreateOwnRecord;
-  TMDIChild* w = CreateTableWindow("New Table");
-  okno2& rec = *s_.CurWin;
-  s_.FirstWin->TabNo += 1;
-  rec.Name = "Wnd" + std::to_string(rec.Handle);
-  s_.Shell.Windows[w->Handle()].Caption = rec.Name + "[New TableSheet]";
-  rec.NewFlag = 26;
-  rec.FileName.clear();
-  SendMessage(kMainButtonStates, 1, 0);
-  AssignTab(kTableImage, "New T" + std::to_string(rec.Handle));
-  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
+  FormWindows windows(*this);
+  shell::NewTable(s_, windows);
+  Mirror();
 }
 
 void TMainForm::OpenTableDialog() {
@@ -453,65 +429,10 @@ void TMainForm::OpenTableDialog() {
 }
 
 bool TMainForm::OpenTable(const std::string& path) {
-  s_.CreateMode = kAdoptRecord;
-  s_.CurPath = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-  const std::string bound = TablePathFor(s_.CurPath);
-  s_.DisplayName = FileNameOf(bound);
-  const std::string displayName = s_.DisplayName;
-
-  // A file that is open already: its window comes to the front.
-  if (FindWindowByFile(s_, bound)) {
-    s_.OpenBaseMode = 0;
-    okno2* rec = s_.CurWin;
-    if (rec->FirstRow) {
-      LoadContext(s_);
-      StoreContext(s_);
-    }
-    if (rec->TabNo > 0) s_.Shell.ActiveTab = rec->TabNo - 1;
-    const auto it = children_.find(rec->Handle);
-    if (it != children_.end()) {
-      if (rec->TabNo > 0) {
-        // The switch a change to its tab makes.
-        int status = 0;
-        SwitchToWindow(123, status, rec->Name);
-      } else {
-        // A window without a tab is brought forward directly.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
-        SyncToTopWindow();
-        it->second->SendMessage(kMsgTabChanged, 0);
-      }
-      it->second->SendMessage(kMsgRepaint, kRepaintFull);
-    }
-    Mirror();
-    return true;
-  }
-
-  CreateWindowRecord(s_, 1);
-  const std::uint8_t result = ReadVelkFile(s_, s_.CurPath);
-  s_.CurPath = bound;
-  if (result != kReadOk) {
-    const std::string name = s_.CurWin->Name;
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    Mirror();
-    return false;
-  }
-  okno2* rec = s_.CurWin;
-  // A base file read as a table is an ordinary table.
-  if (rec->Name.find("TCTB") != std::string::npos) {
-    rec->Name.clear();
-    rec->Kind = kKindTable;
-  }
-  rec->FileName = bound;
-  rec->NewFlag = 0;
-  TMDIChild* w = CreateTableWindow(displayName);
-  s_.FirstWin->TabNo += 1;
-  rec->Name = "Wnd" + std::to_string(rec->Handle);
-  s_.Shell.New.Enabled = true;
-  SendMessage(kMainButtonStates, 2, 0);
-  AssignTab(kTableImage, displayName);
-  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
-  return true;
+  FormWindows windows(*this);
+  const bool opened = shell::OpenTable(s_, windows, path);
+  Mirror();
+  return opened;
 }
 
 namespace {
@@ -552,7 +473,7 @@ void TMainForm::CloseActiveTable() {
   }
   // A table asks first whether its changes are to be saved; a base window
   // closes as it is.
-  if (s_.CurWin->Name != "GNRL") {
+  if (s_.CurWin->Name != kBaseWindowName) {
     s_.Shell.MayClose = 0;
     w->SendMessage(kMsgCloseRequest, 0);
     if (s_.Shell.MayClose != 1) {
@@ -620,6 +541,11 @@ void TMainForm::Mirror() {
   Apply(Print1, sh.Print1);
   Apply(Guide, sh.Guide);
   Apply(Send1, sh.Send1);
+  Apply(Undo1, sh.Undo1);
+  Apply(Redo1, sh.Redo1);
+  Apply(Find1, sh.Find1);
+  Apply(FindNext1, sh.FindNext1);
+  Apply(FindPrev1, sh.FindPrev1);
   NewBase1->setChecked(s_.Menu.NewBaseChecked);
   OpenBase1->setChecked(s_.Menu.OpenBaseChecked);
   // A button with an action is enabled only while its action is.

@@ -18,9 +18,13 @@
 #include <vector>
 
 #include "model/session.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
+#include "shell/table_commands.h"
 
 namespace velk::ui {
+
+// The widgets call the shell's plain computations by their plain names.
+using namespace velk::shell;
 
 class TAboutBox;
 class TMDIChild;
@@ -28,17 +32,6 @@ class TMDIChild;
 // The main window's caption and the number of tab sheets.
 inline constexpr const char* kMainCaption = "Orvane";
 inline constexpr int kTabSheets = 25;
-// Tab images.
-inline constexpr int kTableImage = 29;
-inline constexpr int kBaseImage = 22;
-
-// The message that ends the start-up when VelkSys.cfg is missing or bad.
-inline constexpr const char* kNoConfigMessage = "  НЕ найден файл :VelkSys.cfg  ";
-
-// The table window's path for a file opened as a table: a table file keeps
-// its name; any other file gets the extension ".ORV", so that saving writes a
-// table file next to it. `path` is made absolute.
-std::string TablePathFor(const std::string& path);
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -134,6 +127,8 @@ class TMainForm : public QMainWindow {
   QAction *FileNew1 = nullptr, *NewBase1 = nullptr, *FileOpen1 = nullptr, *OpenBase1 = nullptr,
           *FileClose1 = nullptr, *FileSave1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
           *FileExit1 = nullptr, *HelpAbout1 = nullptr, *Guide = nullptr, *Send1 = nullptr;
+  // The menu "&Правка".
+  QAction *Undo1 = nullptr, *Redo1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrev1 = nullptr;
   // Tool buttons (the visible ones, then the invisible ones).
   QAction *New = nullptr, *NewBase = nullptr, *Open = nullptr, *OPenBase = nullptr, *Save = nullptr,
           *NewRow = nullptr, *CutRow = nullptr, *NewCol = nullptr, *CutCol = nullptr, *InputBut = nullptr,

@@ -1,7 +1,8 @@
 // The main window's tabs, window switching and closing on the real widgets:
 // the tab strip's change handler, the close button, the close question of
 // the main window and the idle update of the tool buttons. The logic is in
-// ui/tabs.*; here the table windows of the MDI area stand behind WindowStack.
+// shell/tabs.*; here the table windows of the MDI area stand behind
+// TableWindows (ui/form_windows.h).
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -9,74 +10,29 @@
 #include <vector>
 
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "ui/main_form.h"
-#include "ui/tabs.h"
+#include "shell/edit_menu.h"
+#include "shell/tabs.h"
 
 namespace velk::ui {
 
-namespace {
-
-// The table windows of the main window's MDI area, the front one first in
-// line. A window that has closed no longer counts, even while its frame
-// waits to be deleted.
-class FormWindows final : public WindowStack {
- public:
-  explicit FormWindows(TMainForm& form) : form_(form) {}
-
-  int FrontHandle() const override {
-    const TMDIChild* w = Front();
-    return w ? w->Handle() : 0;
-  }
-  void BringToFront(int handle) override {
-    for (TMDIChild* w : form_.TableWindows())
-      if (w->Handle() == handle) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) form_.MdiArea->setActiveSubWindow(frame);
-        return;
-      }
-  }
-  void SendToFront(int msg, int wParam) override {
-    if (TMDIChild* w = Front()) w->SendMessage(msg, wParam);
-  }
-  void CloseFront() override {
-    TMDIChild* w = Front();
-    if (!w) return;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) frame->close();
-    else w->close();
-  }
-  int Count() const override { return static_cast<int>(form_.TableWindows().size()); }
-
- private:
-  TMDIChild* Front() const {
-    const std::vector<TMDIChild*> open = form_.TableWindows();
-    auto isOpen = [&](const TMDIChild* w) { return w && std::find(open.begin(), open.end(), w) != open.end(); };
-    if (TMDIChild* w = form_.ActiveTableWindow(); isOpen(w)) return w;
-    const QList<QMdiSubWindow*> order = form_.MdiArea->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = order.crbegin(); it != order.crend(); ++it)
-      if (auto* w = qobject_cast<TMDIChild*>((*it)->widget()); isOpen(w)) return w;
-    return nullptr;
-  }
-
-  TMainForm& form_;
-};
-
-}  // namespace
-
-int TMainForm::NextFreeTab() { return ui::NextFreeTab(s_); }
+int TMainForm::NextFreeTab() { return shell::NextFreeTab(s_); }
 
 void TMainForm::AssignTab(int image, const std::string& caption) {
   FormWindows windows(*this);
-  ui::AssignTab(s_, windows, image, caption);
+  shell::AssignTab(s_, windows, image, caption);
   Mirror();
 }
 
 void TMainForm::SyncToTopWindow() {
   FormWindows windows(*this);
-  ui::SyncToTopWindow(s_, windows);
+  shell::SyncToTopWindow(s_, windows);
 }
 
 void TMainForm::SwitchToWindow(int code, int& status, const std::string& previous) {
   FormWindows windows(*this);
-  ui::SwitchToWindow(s_, windows, code, status, previous);
+  shell::SwitchToWindow(s_, windows, code, status, previous);
   Mirror();
 }
 
@@ -108,14 +64,16 @@ void TMainForm::IdleUpdate() {
   const CommandState* touched[] = {&sh.FileSave1, &sh.SaveAs1, &sh.NewBase1, &sh.NewBase, &sh.OpenBase1,
                                    &sh.OPenBase,  &sh.Print1,  &sh.Print,    &sh.Calcul,  &sh.RadBut,
                                    &sh.Table,     &sh.NewRow,  &sh.NewCol,   &sh.CutRow,  &sh.CutCol,
-                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1};
+                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1, &sh.Undo1,  &sh.Redo1,
+                                   &sh.Find1,     &sh.FindNext1, &sh.FindPrev1};
   auto states = [&] {
     std::vector<bool> v{sh.TabStripVisible};
     for (const CommandState* c : touched) v.push_back(c->Enabled);
     return v;
   };
   const std::vector<bool> before = states();
-  ui::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::UpdateEditMenu(s_, static_cast<int>(TableWindows().size()));
   // The widgets are touched only when a state changed: the idle update runs
   // every time the event loop is about to wait.
   if (states() != before) Mirror();

@@ -10,7 +10,7 @@
 #include "input_fixture.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
-#include "ui/keys.h"
+#include "shell/keys.h"
 
 namespace velk::test {
 namespace {
