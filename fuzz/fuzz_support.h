@@ -15,8 +15,8 @@
 #include "model/session.h"
 #include "platform/canvas.h"
 #include "support/scripted_platform.h"
-#include "ui/display.h"
-#include "ui/layout.h"
+#include "shell/display.h"
+#include "shell/layout.h"
 
 namespace velk::fuzz {
 
@@ -57,17 +57,17 @@ struct Harness {
 
   // The window of the table: a small one, so that most tables scroll.
   void Show() {
-    ui::SetUpWindowGeometry(s, 16 + 30 * s.CharWidth, 16 + 8 * s.LineHeight);
+    shell::SetUpWindowGeometry(s, 16 + 30 * s.CharWidth, 16 + 8 * s.LineHeight);
     Paint();
   }
 
   void Paint() {
     LoadContext(s);
     NullCanvas canvas;
-    ui::DecideScrollBars(s);
-    ui::PaintTable(s, canvas, s.CurWin->ClientW, s.CurWin->ClientH);
-    ui::PlaceEditBox(s);
-    ui::EditBoxVisible(s);
+    shell::DecideScrollBars(s);
+    shell::PaintTable(s, canvas, s.CurWin->ClientW, s.CurWin->ClientH);
+    shell::PlaceEditBox(s);
+    shell::EditBoxVisible(s);
   }
 
   // The grid of the loaded table is a table: contiguous columns from 1 with
