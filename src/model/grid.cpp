@@ -103,8 +103,21 @@ void InsertColumnText(Session& s, int width) {
       c = s.CurCol;
       HeadCellSpan(c, r);
     }
-    const int at = std::clamp(c->EndPos - 1, 0, Len(r));
-    r->Text.insert(static_cast<std::size_t>(at), piece);
+    int at = std::clamp(c->EndPos - 1, 0, Len(r));
+    const std::string* put = &piece;
+    // From the current group on, a header line whose cell spans on past the
+    // new column's place widens that cell at its end instead: a border at
+    // the place would cut the cell inside a column.
+    static const std::string kTwoBlanks = "  ";
+    if (width == 2 && r->HeadNo != 0 && piece == withBorder) {
+      uzel* cell = c;
+      HeadCellSpan(cell, r);
+      if (cell->EndPos != moved) {
+        at = std::clamp(cell->EndPos - 1, 0, Len(r));
+        put = &kTwoBlanks;
+      }
+    }
+    r->Text.insert(static_cast<std::size_t>(at), *put);
     if (moved <= r->NodePos) r->NodePos += width;
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
