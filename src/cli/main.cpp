@@ -247,6 +247,8 @@ int Import(velk::Session& s, const Args& args) {
     return kExitCannotWrite;
   }
   return kExitOk;
+}
+
 // Every cell holding the text, in reading order. A text that cp1251 cannot
 // hold is in no cell.
 int Find(velk::Session& s, const Args& args) {
