@@ -55,6 +55,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "editors")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # The desktop's helpers: the opener of the guide, the caches of file types
-# and desktop entries, the user-dirs lookup of the desktop folder.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info, desktop-file-utils, xdg-user-dirs")
+# and desktop entries, the user-dirs lookup of the desktop folder; Qt's own
+# Russian texts for the standard buttons and the file dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info, desktop-file-utils, xdg-user-dirs, qt6-translations-l10n")
 include(CPack)
