@@ -58,6 +58,11 @@ class TMDIChild : public QWidget {
   void Cut1Click();
   void Copy1Click();
   void Paste1Click();
+  // Takes the edit box's selection out of the cell as one edit, into the
+  // clipboard (as the popup's cut does) or, without `intoClipboard`, only
+  // removing it; a cut that would bring a marker of the row format together
+  // is refused with a beep.
+  void CutSelection(bool intoClipboard);
   // Selection inside the edit box by the left button, X in the edit box's pixels.
   void FldTblMouseDown(int x);
   void FldTblMouseUp(int x);

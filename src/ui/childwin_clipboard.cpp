@@ -140,7 +140,9 @@ void TMDIChild::FldTblDblClick() {
   Mirror();
 }
 
-void TMDIChild::Cut1Click() {
+void TMDIChild::Cut1Click() { CutSelection(true); }
+
+void TMDIChild::CutSelection(bool intoClipboard) {
   // Only a selection is cut: the text the user sees selected leaves the cell.
   if (!FldTbl->hasSelectedText() || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   std::string selected;
@@ -149,12 +151,25 @@ void TMDIChild::Cut1Click() {
     return;
   }
   LoadContext(s_);
+  const int start = FldTbl->selectionStart();
+  const std::string held = s_.CellClipboard;
   s_.LastKey = kKeyCut;
-  CutFromCell(s_, FldTbl->selectionStart(), selected);
+  const bool cut = CutFromCell(s_, start, selected);
+  s_.LastKey = 0;
+  if (!cut) {
+    StoreContext(s_);
+    s_.Platform().Screen().Beep();
+    return;
+  }
   s_.CurWin->Modified = 1;
   RepaintTable(kRepaintFull);
-  ClipboardSpent(s_, handle_);
-  s_.LastKey = 0;
+  // The caret stands where the selection began.
+  FldTbl->setCursorPosition(start);
+  if (intoClipboard) {
+    ClipboardSpent(s_, handle_);
+  } else {
+    s_.CellClipboard = held;
+  }
   Mirror();
 }
 

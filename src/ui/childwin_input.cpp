@@ -29,8 +29,8 @@ class BoxHost final : public EditBoxHost {
     w_.PlaceEditBox();
     return w_.EditBoxResized != 0;
   }
-  // The popup menu's cut, while it is enabled (as for Ctrl+X).
-  void Cut() override { w_.Cut1->trigger(); }
+  void Cut() override { w_.CutSelection(true); }
+  void DeleteSelection() override { w_.CutSelection(false); }
 
  private:
   TMDIChild& w_;

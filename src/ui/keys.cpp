@@ -375,7 +375,14 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
   switch (key) {
     case kVkBack:
       s.LastKey = kVkBack;
-      if (CloseUp(s, box)) key = kVkDone;
+      if (box.HasSelection()) {
+        // The selection goes as one edit; the clipboard keeps what it held.
+        box.DeleteSelection();
+        s.LastKey = kLastKeyProgram;
+        key = kVkDone;
+      } else if (CloseUp(s, box)) {
+        key = kVkDone;
+      }
       return;
     case kVkReturn:
       BreakLine(s, box);

@@ -200,6 +200,58 @@ TEST_F(KeysTest, MarkersAreRefusedWhereTheColumnWidens) {
   }
 }
 
+TEST_F(KeysTest, DeleteAndBackspaceTakeASelectionOutAsOneEdit) {
+  // The cell "abcd" with "bc" selected, the clipboard holding "zz" and the
+  // popup's Cut item off (as after a paste). Delete cuts the selection into
+  // the clipboard; Backspace only removes it.
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    const char* cell;  // before, 6 wide
+    int from, length;  // the selection in the edit box
+    const char* line;  // the body line after (the column narrows)
+    const char* clipboard;
+    int caret;
+    int beeps;
+  } cases[] = {
+      {"Delete cuts the selection", Qt::Key_Delete, "abcd  ", 1, 2, "|x|ad|", "bc", 1, 0},
+      {"Backspace removes it", Qt::Key_Backspace, "abcd  ", 1, 2, "|x|ad|", "zz", 1, 0},
+      {"Backspace on the whole box", Qt::Key_Backspace, "abcd  ", 0, 6, "|x| |", "zz", 0, 0},
+      {"Delete refuses to join a marker", Qt::Key_Delete, "#x0   ", 1, 1, "|x|#x0   |", "zz", 1, 1},
+      {"Backspace refuses to join a marker", Qt::Key_Backspace, "#x0   ", 1, 1, "|x|#x0   |", "zz", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 10}, {{1, 0, 3, 1, "|h|      |"}, {0, 0, 1, 3, std::string("|x|") + c.cell + "|"}});
+    s.CellClipboard = "zz";
+    w->SendMessage(ui::kMsgTabChanged, 0);  // Cut and Copy off, Paste on
+    ASSERT_FALSE(w->Cut1->isEnabled()) << c.what;
+    Put(1, 1, 0);
+    w->FldTbl->setSelection(c.from, c.length);
+    const int beeps = p.desktop.beeps;
+    Key(c.key);
+    EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
+    const std::string line = c.line;
+    EXPECT_EQ(BoxText(), line.substr(3, line.size() - 4)) << c.what;
+    EXPECT_EQ(s.CellClipboard, c.clipboard) << c.what;
+    EXPECT_EQ(p.desktop.beeps, beeps + c.beeps) << c.what;
+    if (c.beeps == 0) {
+      EXPECT_EQ(Caret(), c.caret) << c.what;
+      EXPECT_EQ(rec->Modified, 1) << c.what;
+    }
+  }
+  // The keyboard's own selections: Shift+Home, and Ctrl+A.
+  Open({1, 3, 10}, {{1, 0, 3, 1, "|h|      |"}, {0, 0, 1, 3, "|x|abcd  |"}});
+  Put(1, 1, 2);
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Lines(*rec)[1], "|x|cd|");
+  EXPECT_EQ(s.CellClipboard, "ab");
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Lines(*rec)[1], "|x| |");
+  EXPECT_EQ(s.CellClipboard, "ab");
+}
+
 // A header line, a group of three lines and a single-line group.
 const std::vector<RowSpec> kGroups = {
     {1, 0, 3, 1, "|h|       |"},  //
