@@ -136,6 +136,10 @@ class TMDIChild : public QWidget {
   void WireCellClipboard();
   // Connects the edit box's keys and text changes and the scroll bars.
   void WireKeysAndMouse();
+  // The main window's tool buttons after the cursor or the view moved (main
+  // message $403: wParam 2 for a table window, 3 for a base window), so that
+  // no command is refused by a state left from another cell.
+  void UpdateToolButtons();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);

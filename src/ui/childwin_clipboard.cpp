@@ -113,6 +113,8 @@ void TMDIChild::FldTblMouseDown(int x) {
     CursorFromCellOffset(s_, 5, s_.CursorX, FldTbl->cursorPosition());
     if (s_.CurRow->HeadNo != 0) SnapCurColToCursor(s_);
     StoreContext(s_);
+    // A click into the current cell brings the buttons up to date as well.
+    UpdateToolButtons();
   }
   SelDragging = 1;
 }

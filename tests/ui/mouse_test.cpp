@@ -238,5 +238,46 @@ TEST_F(MouseTest, TheMouseOnTheScrollBars) {
   EXPECT_EQ(rec->ScrollX, 0);
 }
 
+TEST_F(MouseTest, TheToolButtonsFollowEveryMoveOfTheCursorAndTheView) {
+  OpenWide();
+  const int cw = CW(), lh = LH();
+  QApplication::setActiveWindow(form.get());
+  // A click into the fixed column (the last level): its column cannot go.
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(cw + cw / 2, 3 * lh + lh / 2));
+  ASSERT_EQ(ColIndex(), 0);
+  EXPECT_FALSE(form->CutCol->isEnabled());
+  // Ctrl+Right into a scrollable column: it can, and the button does it.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(ColIndex(), 1);
+  EXPECT_TRUE(form->CutCol->isEnabled());
+  Key(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_FALSE(form->CutCol->isEnabled());
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  const int width = rec->LastCol->EndPos;
+  p.messages.answers = {platform::MsgAnswer::Ok};
+  form->CutCol->trigger();
+  EXPECT_LT(rec->LastCol->EndPos, width);
+  // A click into the edit box over the current cell brings a stale state up
+  // to date.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(ColIndex(), 1);
+  s.Shell.CutCol.Enabled = false;
+  form->Mirror();
+  QTest::mouseClick(w->FldTbl, Qt::LeftButton, Qt::NoModifier, QPoint(2, lh / 2));
+  EXPECT_TRUE(form->CutCol->isEnabled());
+  // Scrolling the current row out of the view below: no row goes in there.
+  Put(R, 1, 0, 0, 1);
+  form->SendMessage(ui::kMainButtonStates, 2, 0);
+  ASSERT_TRUE(form->NewRow->isEnabled());
+  QScrollBar* bar = w->ScrollBarY;
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarSubLine));
+  ASSERT_EQ(rec->ScrollY, 0);
+  EXPECT_FALSE(form->NewRow->isEnabled());
+  // Down moves the cursor and scrolls: the row is in view again.
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(form->NewRow->isEnabled());
+}
+
 }  // namespace
 }  // namespace velk::test
