@@ -94,9 +94,6 @@ TEST_F(MouseTest, EachScrollCodeOfTheVerticalBar) {
   OpenWide(2 * s.CurWin->ViewRows + 5);
   const int m = N - R + 1;  // the last row on the last line
   const int page = R - 2;
-  // The bar of an unscrolled table stands at its end when the rows below the
-  // view are more than a page.
-  const int atTop = N + 1 - R > page ? m : 0;
   struct Case {
     const char* what;
     int row, scrollY, code, pos;  // pos -1: where the bar would go by itself
@@ -130,7 +127,8 @@ TEST_F(MouseTest, EachScrollCodeOfTheVerticalBar) {
     w->ProkrutkaXY(bar, ui::kScrollEnd, pos);
     EXPECT_EQ(rec->ScrollY, c.toScrollY) << c.what;
     if (c.row != 0) {
-      EXPECT_EQ(w->Bars().Y.Position, c.toScrollY == 0 ? atTop : c.toScrollY) << c.what;
+      // The thumb stands at the scroll, at the top for an unscrolled table.
+      EXPECT_EQ(w->Bars().Y.Position, c.toScrollY) << c.what;
       EXPECT_EQ(w->PrevPosY, bar->value()) << c.what;
     }
   }
@@ -236,6 +234,23 @@ TEST_F(MouseTest, TheMouseOnTheScrollBars) {
   EXPECT_FALSE(across->isEnabled());
   QTest::mouseClick(across, Qt::LeftButton, Qt::NoModifier, PartOf(across, QStyle::SC_ScrollBarAddLine));
   EXPECT_EQ(rec->ScrollX, 0);
+}
+
+TEST_F(MouseTest, TheThumbOfALongTableStandsAtTheTopWhileItsTopIsShown) {
+  OpenWide(60);
+  QScrollBar* bar = w->ScrollBarY;
+  Put(1, 1, 0, 0, 0);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), bar->minimum());
+  // The page area below the thumb: a page down, not a jump to the end.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarAddPage));
+  EXPECT_EQ(rec->ScrollY, R - 2);
+  EXPECT_EQ(bar->value(), R - 2);
+  // Back at the top by the arrow, line by line: the thumb follows.
+  for (int i = 0; i < R - 2; ++i)
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarSubLine));
+  EXPECT_EQ(rec->ScrollY, 0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(MouseTest, TheToolButtonsFollowEveryMoveOfTheCursorAndTheView) {
