@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/base_marks.h"
 #include "model/nodes.h"
 
 namespace velk {
@@ -83,7 +84,7 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
   // Only when an edited row follows: entries belong to edited rows.
   bool edited = false;
   for (const uzel* r = row->Next; r; r = r->Next) {
-    if (r->StartPos == 1 || r->StartPos == 3) {
+    if (EditMark(r) == kRowEdited || EditMark(r) == kRowChangedScrollable) {
       edited = true;
       break;
     }

@@ -7,6 +7,7 @@
 
 #include "calc/formulas.h"
 #include "calc/numbers.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/nodes.h"
@@ -149,7 +150,7 @@ class ColumnWriter {
   }
 
  private:
-  static constexpr int kWideView = 32000;
+  static constexpr int kWideView = kWorkSheetView;
 
   int Width() const { return col_->EndPos - col_->StartPos - 1; }
 

@@ -6,16 +6,36 @@
 //   velk-cli copy IN OUT    read IN and write it to OUT with the writer
 //   velk-cli calc IN OUT    read IN, calculate its sums and formulas, write OUT
 //   velk-cli new OUT        write the standard new table to OUT
+//   velk-cli export IN OUT.csv [--tree] [--encoding=cp1251] [--separator=C] [--plain-numbers]
+//                           write the table of IN as CSV records
+//   velk-cli import IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]
+//                           build a table (or a base) from CSV records
+//   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
+//                           in either case) as "row<TAB>column name<TAB>cell text",
+//                           the row counted from 1 at the table's first line and
+//                           the column named as ColumnName (model/find.h) names it
 //
-// Exit codes: 0 done; 1 usage error; 2 a file cannot be opened; 3 a file is not
-// in the VELK data format; 4 the output cannot be written.
+// Exit codes: 0 done; 1 usage error (find: nothing found); 2 a file cannot be
+// opened; 3 a file is not in the VELK data format; 4 the output cannot be written;
+// 5 the CSV file cannot be imported (its message names the line and the column).
+//
+// Every output line goes through Print, so that a control character in a
+// table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
+// as itself; message texts on standard error are escaped the same way.
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/table_calc.h"
+#include "base/csv_table.h"
+#include "files/csv.h"
+#include "files/file_io.h"
 #include "files/velk_format.h"
+#include "model/find.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
@@ -27,8 +47,20 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitCannotWrite = 4;
+constexpr int kExitCannotImport = 5;
+// The arity of a command that takes options and checks its operands itself.
+constexpr std::size_t kOwnOperands = static_cast<std::size_t>(-1);
+constexpr int kExitNotFound = 1;
 
 using Args = std::vector<std::string>;
+
+// One line of standard output: "key: value", the value escaped for the
+// terminal (it may hold anything a file held).
+void Print(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + ": " + velk::platform::TerminalText(value, false) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+void Print(std::string_view key, long long value) { Print(key, std::to_string(value)); }
 
 // A fresh session whose current record holds the file at `path`; the result of
 // the reader (which has shown its own message on failure). The context is not
@@ -51,14 +83,14 @@ int Check(velk::Session& s, const Args& args) {
     ++columns;
     fixedColumns += c->Seq != 0;
   }
-  std::printf("name: %s\n", velk::Cp1251ToUtf8(w.Name).c_str());
-  std::printf("kind: %d\n", int{w.Kind});
-  std::printf("rows: %d\n", rows);
-  std::printf("header_rows: %d\n", headerRows);
-  std::printf("columns: %d\n", columns);
-  std::printf("fixed_columns: %d\n", fixedColumns);
-  if (w.AddrLines) std::printf("addr_lines: %zu\n", w.AddrLines->size());
-  else std::printf("addr_lines: none\n");
+  Print("name", velk::Cp1251ToUtf8(w.Name));
+  Print("kind", int{w.Kind});
+  Print("rows", rows);
+  Print("header_rows", headerRows);
+  Print("columns", columns);
+  Print("fixed_columns", fixedColumns);
+  if (w.AddrLines) Print("addr_lines", static_cast<long long>(w.AddrLines->size()));
+  else Print("addr_lines", "none");
   return kExitOk;
 }
 
@@ -107,6 +139,134 @@ int New(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// The operands of a command with options: the words that are no option go to
+// `operands`; every "--name" or "--name=value" must be one `allowed` names
+// (a name ending in '=' takes a value). False on anything else.
+bool SplitOptions(const Args& args, std::initializer_list<std::string_view> allowed, Args& operands,
+                  std::vector<std::pair<std::string, std::string>>& options) {
+  for (const std::string& a : args) {
+    if (a.rfind("--", 0) != 0) {
+      operands.push_back(a);
+      continue;
+    }
+    const std::size_t eq = a.find('=');
+    const std::string name = eq == std::string::npos ? a : a.substr(0, eq + 1);
+    bool known = false;
+    for (const std::string_view n : allowed) known = known || n == name;
+    if (!known) {
+      std::fprintf(stderr, "velk-cli: unknown option %s\n", velk::platform::TerminalText(a, false).c_str());
+      return false;
+    }
+    options.emplace_back(name, eq == std::string::npos ? std::string() : a.substr(eq + 1));
+  }
+  return true;
+}
+
+// The separator option's value: one character, or "tab".
+bool SeparatorOf(const std::string& value, char& sep) {
+  if (value == "tab" || value == "\\t") sep = '\t';
+  else if (value.size() == 1 && velk::csv::IsValidSeparator(value[0])) sep = value[0];
+  else {
+    std::fprintf(stderr, "velk-cli: the separator must be one character\n");
+    return false;
+  }
+  return true;
+}
+
+bool EncodingOf(const std::string& value, bool& cp1251) {
+  if (value == "cp1251" || value == "windows-1251") cp1251 = true;
+  else if (value == "utf-8" || value == "utf8") cp1251 = false;
+  else {
+    std::fprintf(stderr, "velk-cli: the encoding is utf-8 or cp1251\n");
+    return false;
+  }
+  return true;
+}
+
+int UsageError();
+
+// The table of IN as CSV records in OUT.
+int Export(velk::Session& s, const Args& args) {
+  Args files;
+  std::vector<std::pair<std::string, std::string>> options;
+  if (!SplitOptions(args, {"--tree", "--encoding=", "--separator=", "--plain-numbers"}, files, options) ||
+      files.size() != 2)
+    return UsageError();
+  velk::CsvExportOptions o;
+  for (const auto& [name, value] : options) {
+    if (name == "--tree") o.Tree = true;
+    else if (name == "--plain-numbers") o.PlainNumbers = true;
+    else if (name == "--encoding=" && !EncodingOf(value, o.Cp1251)) return kExitUsage;
+    else if (name == "--separator=" && !SeparatorOf(value, o.Separator)) return kExitUsage;
+  }
+  if (const int r = ReadInto(s, files[0]); r != velk::kReadOk) return r;
+  std::string error;
+  if (!velk::ExportCsvFile(s, *s.CurWin, files[1], o, error)) {
+    s.Messages().ReportError(error);
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
+// A table (or with --base a base) built from the CSV records of IN, written
+// to OUT; nothing is written when the file cannot be imported.
+int Import(velk::Session& s, const Args& args) {
+  Args files;
+  std::vector<std::pair<std::string, std::string>> options;
+  if (!SplitOptions(args, {"--fixed=", "--base", "--encoding=", "--separator="}, files, options) ||
+      files.size() != 2)
+    return UsageError();
+  velk::CsvImportOptions o;
+  for (const auto& [name, value] : options) {
+    if (name == "--base") {
+      o.Base = true;
+    } else if (name == "--fixed=") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 1 || n > 10000) {
+        std::fprintf(stderr, "velk-cli: --fixed wants a number of columns, 1 or more\n");
+        return kExitUsage;
+      }
+      o.Fixed = static_cast<int>(n);
+    } else if (name == "--encoding=" && !EncodingOf(value, o.Cp1251)) {
+      return kExitUsage;
+    } else if (name == "--separator=" && !SeparatorOf(value, o.Separator)) {
+      return kExitUsage;
+    }
+  }
+  velk::ResetRegistry(s);
+  velk::CreateWindowRecord(s, 1);
+  std::string error;
+  if (!velk::ImportCsvFile(s, files[0], o, error)) {
+    s.Messages().ReportError(error);
+    return kExitCannotImport;
+  }
+  const velk::WriteResult w = velk::WriteVelkFile(s, files[1]);
+  if (!w.ok) {
+    s.Messages().ReportError(w.error);
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
+// Every cell holding the text, in reading order. A text that cp1251 cannot
+// hold is in no cell.
+int Find(velk::Session& s, const Args& args) {
+  if (const int r = ReadInto(s, args[0]); r != velk::kReadOk) return r;
+  std::string text;
+  if (!velk::Utf8ToCp1251(args[1], text)) return kExitNotFound;
+  const velk::okno2& w = *s.CurWin;
+  const bool any = velk::FindAllCells(
+      w, text, false, [&](int rowIndex, const velk::FindHit& hit, std::string_view cell) {
+        const std::string name = velk::ColumnName(w, hit.Col);
+        const std::string line = std::to_string(rowIndex + 1) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(name), false) + "\t" +
+                                 velk::platform::TerminalText(velk::Cp1251ToUtf8(cell), false) + "\n";
+        std::fputs(line.c_str(), stdout);
+      });
+  return any ? kExitOk : kExitNotFound;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -119,6 +279,9 @@ constexpr Command kCommands[] = {
     {"copy", "IN OUT", 2, Copy},
     {"calc", "IN OUT", 2, Calc},
     {"new", "OUT", 1, New},
+    {"export", "IN OUT.csv [--tree] [--encoding=cp1251] [--separator=C] [--plain-numbers]", kOwnOperands, Export},
+    {"import", "IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]", kOwnOperands, Import},
+    {"find", "FILE TEXT", 2, Find},
 };
 
 int Usage() {
@@ -129,15 +292,19 @@ int Usage() {
   return kExitUsage;
 }
 
+int UsageError() { return Usage(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond a file size limit fails and is reported like any other.
+  velk::IgnoreFileSizeLimitSignal();
   if (argc < 2) return Usage();
   const std::string_view name = argv[1];
   for (const Command& c : kCommands) {
     if (c.name != name) continue;
     const Args args(argv + 2, argv + argc);
-    if (args.size() != c.arity) return Usage();
+    if (c.arity != kOwnOperands && args.size() != c.arity) return Usage();
     velk::platform::HeadlessPlatform platform;
     velk::Session s(platform);
     const int code = c.run(s, args);

@@ -1,11 +1,16 @@
 #include "files/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +19,7 @@ namespace velk {
 namespace {
 
 std::string SystemError(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+std::string TextError(const std::string& path, const char* text) { return path + ": " + text; }
 
 // Closes a descriptor on every way out.
 class Fd {
@@ -25,6 +31,10 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes now and reports the result (a delayed write error shows here).
   int Close() {
     const int r = ::close(fd_);
@@ -78,22 +88,132 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The refusal of something at a path that is not a regular file; empty for a
+// regular file.
+std::string NotRegular(const std::string& shown, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return SystemError(shown, EISDIR);
+  return TextError(shown, kNotRegularFile);
+}
+
+// The temporary files of a target are hidden and named after it: the name
+// with ".velk-" and six letters or digits after it. A very long name gets a
+// short one with a digest of the name, so that the folder accepts it and the
+// temporary files of different targets stay apart.
+constexpr std::size_t kTempLetters = 6;
+
+std::string TempPrefix(const std::string& name) {
+  if (name.size() <= 200) return "." + name + ".velk-";
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  static const char hex[] = "0123456789abcdef";
+  std::string digest;
+  for (int i = 0; i < 16; ++i) digest += hex[(h >> (4 * i)) & 0xF];
+  return ".velk-" + digest + "-";
+}
+
+bool IsTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+std::string TempName(const std::string& prefix) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[kTempLetters];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // No random source: the time and the process are unique enough, and a
+    // taken name is simply tried again.
+    const auto t = static_cast<std::uint64_t>(std::time(nullptr)) * 2654435761u + static_cast<std::uint64_t>(::getpid()) +
+                   static_cast<std::uint64_t>(std::clock());
+    for (std::size_t i = 0; i < kTempLetters; ++i) random[i] = static_cast<unsigned char>(t >> (8 * i));
+  }
+  std::string out = prefix;
+  for (const unsigned char r : random) out += letters[r % (sizeof letters - 1)];
+  return out;
+}
+
+// A temporary file of an earlier save of this target that was killed before
+// it could clean up: ours by its name, a regular file of this user, and not
+// written to for a while (so that a save running at the same moment keeps its
+// own).
+void RemoveStaleTempFiles(int dirFd, const std::string& prefix) {
+  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;  // a folder that cannot be listed keeps what it holds
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.size() != prefix.size() + kTempLetters || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    bool letters = true;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) letters = letters && IsTempLetter(entry[i]);
+    struct stat st;
+    if (!letters || ::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= 60)
+      ::unlinkat(dirFd, entry.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+// Gives the new file the owner and group of the file it replaces where the
+// system allows it (root may give any; others their own groups), and the
+// permission bits it should have. Setuid and setgid stay only where the owner
+// and the group they belong to are kept.
+bool SetOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
+  struct stat now;
+  if (old) {
+    if (::fstat(fd, &now) != 0) return false;
+    if (now.st_uid != old->st_uid || now.st_gid != old->st_gid) {
+      if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+      if (::fstat(fd, &now) != 0) return false;
+    }
+    if (now.st_uid != old->st_uid) mode &= ~(S_ISUID | S_ISGID);
+    if (now.st_gid != old->st_gid) mode &= ~S_ISGID;
+  }
+  return ::fchmod(fd, mode) == 0;
+}
+
+// Gives the unnamed file `fd` the name `temp` in the folder.
+bool LinkUnnamed(int fd, int dirFd, const std::string& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  const int err = errno;
+  // Without /proc the file can be linked by its descriptor, where the
+  // process may do so.
+  if (::linkat(fd, "", dirFd, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != EEXIST) errno = err;
+  return false;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
   bytes.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // What the path names is looked at before it is opened: opening a FIFO
+  // would wait for a writer, and a device may do something of its own.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    error = SystemError(path, errno);
+    return false;
+  }
+  if (std::string refusal = NotRegular(path, st); !refusal.empty()) {
+    error = std::move(refusal);
+    return false;
+  }
+  // Opened without waiting all the same, in case something else was put at
+  // the path meanwhile; the open file is what counts.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     error = SystemError(path, errno);
     return false;
   }
-  struct stat st;
   if (::fstat(fd.get(), &st) != 0) {
     error = SystemError(path, errno);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    error = SystemError(path, EISDIR);
+  if (std::string refusal = NotRegular(path, st); !refusal.empty()) {
+    error = std::move(refusal);
     return false;
   }
   // One read for a regular file of known size. At the reported size a small
@@ -121,53 +241,114 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return true;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& error) {
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& error,
+                         const ReplaceOptions& options) {
   namespace fs = std::filesystem;
-  std::string target;
+  std::string target = path;
   int err = 0;
-  if (!FollowLinks(path, target, err)) {
+  if (options.followLinks && !FollowLinks(path, target, err)) {
     error = SystemError(path, err);
     return false;
   }
+  const fs::path t(target);
+  const fs::path folder = t.parent_path();
+  // The folder is only a place to work in: it needs no read permission.
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    error = SystemError(path, errno);
+    return false;
+  }
+  const std::string name = t.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    error = SystemError(path, EISDIR);
+    return false;
+  }
+  return ReplaceFileContentsAt(dir.get(), name, path, bytes, error, options);
+}
 
+bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string& shown, std::string_view bytes,
+                           std::string& error, const ReplaceOptions& options) {
   mode_t mode = NewFileMode();
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      error = SystemError(path, EISDIR);
+  struct stat old;
+  bool exists = false;
+  if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    exists = true;
+    // A link here was either not to be followed or was put here after it
+    // was followed: it is left as it is.
+    if (S_ISLNK(old.st_mode)) {
+      error = SystemError(shown, ELOOP);
+      return false;
+    }
+    if (std::string refusal = NotRegular(shown, old); !refusal.empty()) {
+      error = std::move(refusal);
       return false;
     }
     // Renaming over a file needs only the folder's permission; the file's own
     // must be honoured as well, as an in-place write would.
-    if (::access(target.c_str(), W_OK) != 0) {
-      error = SystemError(path, errno);
+    if (::faccessat(dirFd, name.c_str(), W_OK, 0) != 0) {
+      error = SystemError(shown, errno);
       return false;
     }
-    mode = st.st_mode & 07777;
+    mode = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    error = SystemError(shown, errno);
+    return false;
+  }
+  if (options.executable) {
+    mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
   }
 
-  fs::path t(target);
-  fs::path folder = t.parent_path();
-  // The temporary file is hidden and named after the target; a very long
-  // name gets a short one so that the folder accepts it.
-  const std::string name = t.filename().string();
-  std::string temp = (folder / (name.size() <= 200 ? "." + name + ".velk-XXXXXX" : std::string(".velk-XXXXXX"))).string();
-  Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) {
-    error = SystemError(path, errno);
-    return false;
+  const std::string prefix = TempPrefix(name);
+  RemoveStaleTempFiles(dirFd, prefix);
+
+  // The temporary file: unnamed where the file system can make one, else a
+  // hidden name of our own.
+  std::string temp;
+  Fd fd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  const bool unnamed = fd.get() >= 0;
+  if (!unnamed) {
+    int named = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+      temp = TempName(prefix);
+      named = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (named >= 0 || errno != EEXIST) break;
+    }
+    if (named < 0) {
+      error = SystemError(shown, errno);
+      return false;
+    }
+    fd.Reset(named);
   }
-  if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||
-      fd.Close() != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-    error = SystemError(path, errno);
-    ::unlink(temp.c_str());
+  auto fail = [&](int e) {
+    error = SystemError(shown, e);
+    if (!temp.empty()) ::unlinkat(dirFd, temp.c_str(), 0);
     return false;
+  };
+  if (!WriteAll(fd.get(), bytes) || !SetOwnerAndMode(fd.get(), exists ? &old : nullptr, mode) ||
+      ::fsync(fd.get()) != 0)
+    return fail(errno);
+  if (unnamed) {
+    // It gets its name only now, complete, just before the rename.
+    for (int tries = 0;; ++tries) {
+      const std::string candidate = TempName(prefix);
+      if (LinkUnnamed(fd.get(), dirFd, candidate)) {
+        temp = candidate;
+        break;
+      }
+      if (errno != EEXIST || tries == 100) return fail(errno);
+    }
   }
+  if (fd.Close() != 0) return fail(errno);
+  if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) return fail(errno);
   // Make the rename itself durable; the new contents are in place already, so
   // a failure here is not reported.
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  Fd sync(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (sync.get() >= 0) ::fsync(sync.get());
   return true;
 }
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace velk

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "calc/formulas.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
@@ -16,7 +16,7 @@ namespace velk {
 namespace {
 
 // The view a program write works in: wide enough that nothing scrolls.
-constexpr int kWideView = 32000;
+constexpr int kWideView = kWorkSheetView;
 
 int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 
@@ -191,37 +191,6 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   for (int i = 0; i < widenings; ++i)
     if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
   return true;
-}
-
-// While a new base is being defined, a letter typed into the types row (the
-// row after TopRow) gives the column its type: '$' is stored as '4'.
-void TakeTypeLetter(Session& s, const uzel* row, uzel* col) {
-  if (!s.Menu.NewBaseChecked || !s.TopRow || row != s.TopRow->Next) return;
-  const std::string t = GetCellText(row, col);
-  char k = t.empty() ? '\0' : Cp1251Upper(t.front());
-  if (k == '$') k = '4';
-  col->Kind = k;
-}
-
-// The formula mark, after a cut, a cleared cell or a paste: when the column
-// formula check accepts the formula that the first record (the second row
-// after the first body row) holds in the column, the formula counts as
-// changed: the first record's EditMark becomes 1 and the column's NodePos its
-// StartPos. Only a number column holds a formula; other columns are not put
-// to the check, so that clearing a cell of an ordinary table (whose columns
-// have no type) never reports a text of its third body row as a faulty
-// formula.
-void MarkColumnFormula(Session& s, uzel* row, uzel* col) {
-  if (col->Kind != 'F' && col->Kind != '4' && col->Kind != 'P') return;
-  uzel* names = ListHead(row);
-  while (names && names->HeadNo != 0) names = names->Next;
-  uzel* first = names && names->Next ? names->Next->Next : nullptr;
-  if (!first) return;
-  int code = -1;
-  if (CheckColumnFormula(s, row, col, code)) {
-    first->StartPos = 1;  // EditMark: edited
-    col->NodePos = col->StartPos;
-  }
 }
 
 }  // namespace
@@ -422,7 +391,6 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     PutText(s, row, cell.start, t);
     restore();
     StoreContext(s);
-    MarkColumnFormula(s, row, col);
     return;
   }
 
@@ -447,8 +415,6 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     PutText(s, row, cell.start, t);
     restore();
     StoreContext(s);
-    if (row->StartPos != 2) MarkColumnFormula(s, row, col);  // not in an inserted base row
-    TakeTypeLetter(s, row, col);
     return;
   }
 
@@ -458,7 +424,6 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     for (int p = cell.start; p < end; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
     restore();
     StoreContext(s);
-    MarkColumnFormula(s, row, col);
     return;
   }
 
@@ -497,7 +462,6 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
       row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
       row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
     }
-    TakeTypeLetter(s, row, col);
   }
   if (col->Seq == 0 && col->EndPos - s.ScrollX > w->ViewCols && s.CursorX + 3 >= w->ViewCols) ++s.ScrollX;
   StoreContext(s);

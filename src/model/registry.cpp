@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/base_marks.h"
 #include "model/nodes.h"
 
 namespace velk {
@@ -97,7 +98,7 @@ void CreateWindowRecord(Session& s, std::uint8_t code) {
   if (code == 40) {
     w->Name = "0000";
     w->Kind = kKindWorkSheet;
-    w->ViewCols = w->ViewRows = w->GridW = w->GridH = 32000;
+    w->ViewCols = w->ViewRows = w->GridW = w->GridH = kWorkSheetView;
   } else {
     w->Name = code == 1 ? "0000" : code == 5 ? "KMND" : "";
     w->Kind = kKindFresh;

@@ -54,6 +54,8 @@ struct ShellState {
 
   // Actions: each is shared by its menu item and its tool button.
   CommandState FileNew1, FileOpen1, FileSave1, FileClose1, FileExit1, HelpAbout1;
+  // The menu "&Правка": undo, redo and find.
+  CommandState Undo1{false}, Redo1{false}, Find1, FindNext1, FindPrev1;
   // Menu items without an action.
   CommandState NewBase1, OpenBase1, SaveAs1, Print1, Guide, Send1;
   // The visible tool buttons. `New`, `Open` and `Save` follow their actions
@@ -147,6 +149,13 @@ class Session {
   int LastKey = 0;
   // The text held by the cell clipboard (cp1251).
   std::string CellClipboard;
+
+  // What the find command looks for (cp1251) and whether letters must match
+  // in case; kept between searches and table windows.
+  struct FindState {
+    std::string Text;
+    bool MatchCase = false;
+  } Find;
 
   // Menu and tool-button states that the windows mirror.
   struct MenuState {

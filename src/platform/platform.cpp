@@ -18,8 +18,61 @@ MsgAnswer DefaultAnswer(MsgButtons buttons) {
   return MsgAnswer::Ok;
 }
 
+std::string TerminalText(std::string_view text, bool keepLineBreaks) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 0xF];
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+      ++i;
+    } else if (c == '\n' && keepLineBreaks) {
+      out += '\n';
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      escape(c);
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      // A UTF-8 character passes whole unless it is one of the C1 controls
+      // (U+0080 to U+009F); anything else is escaped byte by byte.
+      const std::size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+      bool valid = n != 0 && c >= 0xC2 && c <= 0xF4 && i + n <= text.size();
+      for (std::size_t k = 1; valid && k < n; ++k)
+        valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      if (valid && n == 3) {
+        const auto c1 = static_cast<unsigned char>(text[i + 1]);
+        valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong; surrogates
+      }
+      if (valid && n == 4) {
+        const auto c1 = static_cast<unsigned char>(text[i + 1]);
+        valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);  // overlong; beyond U+10FFFF
+      }
+      const bool c1Control = valid && n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+      if (!valid || c1Control) {
+        const std::size_t count = c1Control ? 2 : 1;
+        for (std::size_t k = 0; k < count; ++k) escape(static_cast<unsigned char>(text[i + k]));
+        i += count;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+    }
+  }
+  return out;
+}
+
 MsgAnswer StderrMessageBoxes::Show(MsgIcon, MsgButtons buttons, const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  std::fputs(TerminalText(text, true).c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   return DefaultAnswer(buttons);

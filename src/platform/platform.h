@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system_shell.h"
@@ -137,8 +138,16 @@ class Platform {
   virtual SystemShell& System() = 0;
 };
 
+// `text` (UTF-8) as it may go to a terminal: a control character, a byte that
+// is not part of a UTF-8 character and the backslash are written as escapes
+// ("\x1b", "\\"), so that no text taken from a file or a file name can
+// drive the terminal, and every output can be read back exactly. With
+// `keepLineBreaks` a line feed stays what it is.
+std::string TerminalText(std::string_view text, bool keepLineBreaks);
+
 // Message boxes of a front end with nobody at the screen: every text goes to
-// standard error and is answered with the box's default button.
+// standard error, as TerminalText gives it, and is answered with the box's
+// default button.
 class StderrMessageBoxes final : public MessageBoxes {
  public:
   MsgAnswer Show(MsgIcon icon, MsgButtons buttons, const std::string& text) override;

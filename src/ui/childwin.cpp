@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "calc/table_calc.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
 #include "platform/qt/qt_canvas.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 
@@ -129,7 +130,7 @@ void TMDIChild::StoreHandle() {
 void TMDIChild::SetUpNewWindow() {
   // A table window made while a base window is current gets a record of its
   // own holding the standard new table.
-  if (s_.CurWin && s_.CurWin->Name == "GNRL") {
+  if (s_.CurWin && s_.CurWin->Name == kBaseWindowName) {
     CreateWindowRecord(s_, 1);
     if (!s_.FirstRow) InitStandardTable(s_);
     SetUpGeometry();
@@ -296,7 +297,7 @@ void TMDIChild::ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& b) {
 
 void TMDIChild::PlaceEditBox() {
   if (!s_.CurWin || !s_.CurWin->FirstRow) return;
-  const EditBoxPlacement e = ui::PlaceEditBox(s_);
+  const EditBoxPlacement e = shell::PlaceEditBox(s_);
   EditBoxResized = e.Width != FldTbl->width() ? 1 : 0;
   FldTbl->setGeometry(e.Left, e.Top, std::max(e.Width, 1), e.Height);
   // A change of the text by the program, which the editing ignores.
@@ -339,13 +340,13 @@ void TMDIChild::FormClose() {
   closed_ = true;
   if (MakeCurrent()) {
     okno2* const mine = s_.CurWin;
-    if (mine->Name == "GNRL") {
+    if (mine->Name == kBaseWindowName) {
       // A base window closes: its stored-base sheet goes with it.
       s_.Menu.OpenBaseChecked = false;
       s_.Shell.RadBut.Down = false;
-      if (!FindWindow(s_, "TCTB")) {
+      if (!FindWindow(s_, kStoredBaseName)) {
         char op = 'O';
-        WinListOp(s_, op, "TCTB", nullptr);
+        WinListOp(s_, op, kStoredBaseName, nullptr);
       }
       s_.CurWin = mine;
       s_.Shell.FileNew1.Enabled = true;

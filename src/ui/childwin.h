@@ -14,12 +14,16 @@
 #include <cstdint>
 
 #include "model/session.h"
-#include "ui/display.h"
-#include "ui/file_commands.h"
+#include "shell/display.h"
+#include "shell/file_commands.h"
 
 namespace velk::ui {
 
+// The widgets call the shell's plain computations by their plain names.
+using namespace velk::shell;
+
 class TMainForm;
+class FindBar;
 
 // The table font: the face "Courier New" at a character height of 13
 // pixels, fixed pitch (fontconfig gives its metric twin where it is missing).
@@ -87,6 +91,13 @@ class TMDIChild : public QWidget {
   // The scroll bars' positions last set by the window.
   int PrevPosX = 0;
   int PrevPosY = 0;
+
+  // The menu "&Правка" (childwin_edit.cpp): the find bar (Ctrl+F), the
+  // search with its text forward (F3) or backward (Shift+F3); the found cell
+  // becomes current, the status bar notes a wrap or that nothing was found.
+  void OpenFindBar();
+  void FindAgain(bool backward);
+  FindBar* Finder = nullptr;
 
   // Shows the caption and the popup menu's state from the session.
   void Mirror();

@@ -8,14 +8,15 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "model/base_marks.h"
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/registry.h"
 #include "model/storable.h"
 #include "platform/platform.h"
-#include "ui/cell_clipboard.h"
+#include "shell/cell_clipboard.h"
 #include "ui/childwin.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 
 namespace velk::ui {
 
@@ -220,7 +221,7 @@ void TMDIChild::CloseRequest(int) {
     StoreContext(s_);
   }
   // A base window's request is answered by the base commands.
-  if (s_.CurWin->Name == "GNRL") return;
+  if (s_.CurWin->Name == kBaseWindowName) return;
   FormPosition at = FormPlace();
   CloseRequestTable(s_, at);
   MoveForm(at);

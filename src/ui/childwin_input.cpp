@@ -8,10 +8,10 @@
 
 #include "model/registry.h"
 #include "ui/childwin.h"
-#include "ui/keys.h"
+#include "shell/keys.h"
 #include "ui/main_form.h"
-#include "ui/messages.h"
-#include "ui/mouse.h"
+#include "shell/messages.h"
+#include "shell/mouse.h"
 
 namespace velk::ui {
 
@@ -221,7 +221,7 @@ void TMDIChild::UpdateToolButtons() {
   main_.SendMessage(kMainButtonStates, s_.CurWin->Name == "GNRL" ? 3 : 2, 0);
 }
 
-void TMDIChild::HitTest(int& X, int& Y) { ui::HitTest(s_, X, Y); }
+void TMDIChild::HitTest(int& X, int& Y) { shell::HitTest(s_, X, Y); }
 
 void TMDIChild::ProkrutkaXY(QScrollBar* sender, int code, int& pos) {
   if (closed_ || !MakeCurrent() || !s_.CurWin->FirstRow) return;

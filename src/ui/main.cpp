@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_io.h"
 #include "model/session.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/about.h"
@@ -67,6 +68,9 @@ void Settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save beyond a file size limit fails and is reported like any other
+  // failed save, instead of ending the editor with every open table.
+  velk::IgnoreFileSizeLimitSignal();
   const Options options = ParseArguments(argc, argv);
   if (!options.ok) {
     std::fputs("usage: velk [--screenshot=PNG] [FILE...]\n", stderr);

@@ -11,15 +11,16 @@
 #include <filesystem>
 
 #include "files/velk_format.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
-#include "ui/desktop_integration.h"
-#include "ui/file_commands.h"
+#include "shell/desktop_integration.h"
+#include "shell/file_commands.h"
 #include "ui/icons.h"
-#include "ui/messages.h"
-#include "ui/row_commands.h"
+#include "shell/messages.h"
+#include "shell/row_commands.h"
 
 namespace velk::ui {
 
@@ -122,6 +123,26 @@ void TMainForm::BuildMenu() {
   file->addAction(Print1);
   file->addSeparator();
   file->addAction(FileExit1);
+  Undo1 = action("Undo1", "Отменить", "Ctrl+Z");
+  Redo1 = action("Redo1", "Повторить", "Ctrl+Y");
+  Redo1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+  Find1 = action("Find1", "Найти...", "Ctrl+F");
+  FindNext1 = action("FindNext1", "Найти далее", "F3");
+  FindPrev1 = action("FindPrev1", "Найти ранее", "Shift+F3");
+  QMenu* edit = menuBar()->addMenu(Q("&Правка"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  edit->addActions({Undo1, Redo1});
+  edit->addSeparator();
+  edit->addActions({Find1, FindNext1, FindPrev1});
+  connect(Find1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->OpenFindBar();
+  });
+  connect(FindNext1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(false);
+  });
+  connect(FindPrev1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->FindAgain(true);
+  });
   QMenu* help = menuBar()->addMenu(Q("&Помощь"));
   help->setObjectName(QStringLiteral("Help1"));
   help->addActions({HelpAbout1, Guide});
@@ -498,7 +519,7 @@ bool TMainForm::OpenTable(const std::string& path) {
   }
   okno2* rec = s_.CurWin;
   // A base file read as a table is an ordinary table.
-  if (rec->Name.find("TCTB") != std::string::npos) {
+  if (rec->Name.find(kStoredBaseName) != std::string::npos) {
     rec->Name.clear();
     rec->Kind = kKindTable;
   }
@@ -552,7 +573,7 @@ void TMainForm::CloseActiveTable() {
   }
   // A table asks first whether its changes are to be saved; a base window
   // closes as it is.
-  if (s_.CurWin->Name != "GNRL") {
+  if (s_.CurWin->Name != kBaseWindowName) {
     s_.Shell.MayClose = 0;
     w->SendMessage(kMsgCloseRequest, 0);
     if (s_.Shell.MayClose != 1) {
@@ -620,6 +641,11 @@ void TMainForm::Mirror() {
   Apply(Print1, sh.Print1);
   Apply(Guide, sh.Guide);
   Apply(Send1, sh.Send1);
+  Apply(Undo1, sh.Undo1);
+  Apply(Redo1, sh.Redo1);
+  Apply(Find1, sh.Find1);
+  Apply(FindNext1, sh.FindNext1);
+  Apply(FindPrev1, sh.FindPrev1);
   NewBase1->setChecked(s_.Menu.NewBaseChecked);
   OpenBase1->setChecked(s_.Menu.OpenBaseChecked);
   // A button with an action is enabled only while its action is.

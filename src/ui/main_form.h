@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "model/session.h"
-#include "ui/layout.h"
+#include "shell/layout.h"
 
 namespace velk::ui {
+
+// The widgets call the shell's plain computations by their plain names.
+using namespace velk::shell;
 
 class TAboutBox;
 class TMDIChild;
@@ -134,6 +137,8 @@ class TMainForm : public QMainWindow {
   QAction *FileNew1 = nullptr, *NewBase1 = nullptr, *FileOpen1 = nullptr, *OpenBase1 = nullptr,
           *FileClose1 = nullptr, *FileSave1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
           *FileExit1 = nullptr, *HelpAbout1 = nullptr, *Guide = nullptr, *Send1 = nullptr;
+  // The menu "&Правка".
+  QAction *Undo1 = nullptr, *Redo1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrev1 = nullptr;
   // Tool buttons (the visible ones, then the invisible ones).
   QAction *New = nullptr, *NewBase = nullptr, *Open = nullptr, *OPenBase = nullptr, *Save = nullptr,
           *NewRow = nullptr, *CutRow = nullptr, *NewCol = nullptr, *CutCol = nullptr, *InputBut = nullptr,

@@ -10,7 +10,8 @@
 
 #include "ui/childwin.h"
 #include "ui/main_form.h"
-#include "ui/tabs.h"
+#include "shell/edit_menu.h"
+#include "shell/tabs.h"
 
 namespace velk::ui {
 
@@ -61,22 +62,22 @@ class FormWindows final : public WindowStack {
 
 }  // namespace
 
-int TMainForm::NextFreeTab() { return ui::NextFreeTab(s_); }
+int TMainForm::NextFreeTab() { return shell::NextFreeTab(s_); }
 
 void TMainForm::AssignTab(int image, const std::string& caption) {
   FormWindows windows(*this);
-  ui::AssignTab(s_, windows, image, caption);
+  shell::AssignTab(s_, windows, image, caption);
   Mirror();
 }
 
 void TMainForm::SyncToTopWindow() {
   FormWindows windows(*this);
-  ui::SyncToTopWindow(s_, windows);
+  shell::SyncToTopWindow(s_, windows);
 }
 
 void TMainForm::SwitchToWindow(int code, int& status, const std::string& previous) {
   FormWindows windows(*this);
-  ui::SwitchToWindow(s_, windows, code, status, previous);
+  shell::SwitchToWindow(s_, windows, code, status, previous);
   Mirror();
 }
 
@@ -108,14 +109,16 @@ void TMainForm::IdleUpdate() {
   const CommandState* touched[] = {&sh.FileSave1, &sh.SaveAs1, &sh.NewBase1, &sh.NewBase, &sh.OpenBase1,
                                    &sh.OPenBase,  &sh.Print1,  &sh.Print,    &sh.Calcul,  &sh.RadBut,
                                    &sh.Table,     &sh.NewRow,  &sh.NewCol,   &sh.CutRow,  &sh.CutCol,
-                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1};
+                                   &sh.InputBut,  &sh.Open,    &sh.FileOpen1, &sh.Undo1,  &sh.Redo1,
+                                   &sh.Find1,     &sh.FindNext1, &sh.FindPrev1};
   auto states = [&] {
     std::vector<bool> v{sh.TabStripVisible};
     for (const CommandState* c : touched) v.push_back(c->Enabled);
     return v;
   };
   const std::vector<bool> before = states();
-  ui::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
+  shell::UpdateEditMenu(s_, static_cast<int>(TableWindows().size()));
   // The widgets are touched only when a state changed: the idle update runs
   // every time the event loop is about to wait.
   if (states() != before) Mirror();

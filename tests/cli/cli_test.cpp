@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/cli_run.h"
 #include "support/tables.h"
 
@@ -155,6 +156,86 @@ TEST_F(CliTest, NewWritesTheStandardNewTable) {
   EXPECT_EQ(Cli({"new", dir + "/no/such/folder/new.orv"}).code, 4);
 }
 
+// Special files in place of a table: nothing waits for a writer or reads
+// without end, nothing is replaced, and the system's kind of message says why.
+TEST_F(CliTest, SpecialFilesAreRefused) {
+  const std::string fifo = dir + "/pipe.orv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("pipe.orv", dir + "/to-pipe.orv");
+  auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VELK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return velk::test::RunProgram(argv, {.seconds = 10});
+  };
+  for (const std::string& in : {fifo, dir + "/to-pipe.orv", std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    for (const char* cmd : {"check", "copy", "calc"}) {
+      std::vector<std::string> args = {cmd, in};
+      if (std::string(cmd) != "check") args.push_back(dir + "/out.orv");
+      const velk::test::ChildResult r = run(args);
+      EXPECT_FALSE(r.hung) << cmd << " " << in;
+      EXPECT_EQ(r.code, 2) << cmd << " " << in;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "Ошибка открытия файла\n" + in + ": Not a regular file\n") << cmd;
+    }
+  }
+  // As the output: refused, and the FIFO is still a FIFO.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"copy", DataPath("tree.orv"), fifo},
+                                               {"calc", DataPath("calc_sums.orv"), dir + "/to-pipe.orv"},
+                                               {"new", fifo}}) {
+    const velk::test::ChildResult r = run(args);
+    EXPECT_EQ(r.code, 4) << args[0];
+    EXPECT_EQ(r.err, args.back() + ": Not a regular file\n");
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+  EXPECT_EQ(Folder(dir), (std::set<std::string>{"pipe.orv", "to-pipe.orv"}));
+}
+
+// Under a file size limit a write fails with the system's message and exit 4
+// instead of the process being ended by the limit's signal part-way.
+TEST_F(CliTest, AFileSizeLimitIsAnErrorAndLeavesNothingBehind) {
+  const std::string out = dir + "/out.orv";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"copy", DataPath("tree.orv"), out},
+                                               {"calc", DataPath("calc_sheet.orv"), out},
+                                               {"new", out}}) {
+    std::vector<std::string> argv = {VELK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const velk::test::ChildResult r = velk::test::RunProgram(argv, {.fileSize = 40});
+    EXPECT_EQ(r.signal, 0) << args[0];
+    EXPECT_EQ(r.code, 4) << args[0];
+    EXPECT_EQ(r.err, out + ": " + std::strerror(EFBIG) + "\n") << args[0];
+    EXPECT_TRUE(Folder(dir).empty()) << args[0];
+  }
+}
+
+// Whatever a table or a file name holds reaches the terminal escaped: no
+// control character of its own, and a backslash doubled so that the line can
+// be read back exactly.
+TEST_F(CliTest, ControlCharactersAreEscapedInEveryOutput) {
+  const std::string table = dir + "/t.orv";
+  velk::test::WriteBytes(table, std::string("\x1b]0;owned\x07\x1b[2J\\x1b\x7f\x01\xc2,0,0,4,0,4,4,0,0,0,0,0,0,0,77,19\r\n") +
+                                    "1,3,5\r\n0,0,0,0,3,0,1,2#{1}#{1}#0\r\n0,0,0,0,1,0,0,4#0#0#0\r\n<Notadrt>\r\n");
+  CliRun r = Cli({"check", table});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // 0xC2 is a letter in the table's code page and stays one.
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "name: \\x1b]0;owned\\x07\\x1b[2J\\\\x1b\\x7f\\x01В\n");
+
+  // A file name in a message: its bytes that are no character are escaped
+  // too; the message's own line break stays.
+  const std::string missing = dir + "/\x1b[31m\x9b\xff.orv";
+  const std::string shown = dir + "/\\x1b[31m\\x9b\\xff.orv";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"check", missing}, {"copy", missing, dir + "/o.orv"}}) {
+    r = Cli(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Ошибка открытия файла\n" + shown + ": " + std::strerror(ENOENT) + "\n") << args[0];
+  }
+  r = Cli({"new", dir + "/\x1b[5m/new.orv"});
+  EXPECT_EQ(r.code, 4);
+  EXPECT_EQ(r.err, dir + "/\\x1b[5m/new.orv: " + std::strerror(ENOENT) + "\n");
+}
+
 TEST_F(CliTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -172,6 +253,30 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_NE(r.err.find("velk-cli check FILE"), std::string::npos);
     EXPECT_NE(r.err.find("velk-cli copy IN OUT"), std::string::npos);
   }
+}
+
+TEST_F(CliTest, FindPrintsEveryMatchingCell) {
+  struct Case {
+    const char* text;
+    int code;
+    const char* out;
+  };
+  const Case cases[] = {
+      // Header lines are searched too; letters match in either case.
+      {"цех", 0, "2\tЦех\tЦех\n3\tЦех\tЦех 1\n6\tЦех\tЦех 2\n"},
+      // A title spanning two columns is one cell, named after its first column.
+      {"ПОКАЗ", 0, "1\tКол-во\tПоказатели\n"},
+      {"120,5", 0, "4\tЦена\t120,50\n"},
+      {"сыр", 1, ""},
+      {"\xe2\x98\x85", 1, ""},  // a character cp1251 has no room for is in no cell
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli({"find", DataPath("tree.orv"), c.text});
+    EXPECT_EQ(r.code, c.code) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+    EXPECT_EQ(r.err, "") << c.text;
+  }
+  EXPECT_EQ(Cli({"find", dir + "/missing.orv", "x"}).code, 2);
 }
 
 }  // namespace

@@ -411,24 +411,6 @@ TEST_F(CellsTest, PasteIntoACellWithLeadingBlanksDoesNotRepeatItsText) {
   EXPECT_EQ(Lines(*w), (Strings{"|L1|  |", "|A |aX|"}));
 }
 
-TEST_F(CellsTest, ATypeLetterSetsTheColumnKindWhileANewBaseIsDefined) {
-  BuildTable(s, {1, 5, 11, 17},
-             {{1, 0, 5, 1, "|   |     |     |"},
-              {0, 0, 1, 3, "|Key|Price|Name |"},
-              {0, 0, 1, 5, "|   |     |     |"},
-              {0, 0, 1, 7, "|   |     |     |"}});
-  s.Menu.NewBaseChecked = true;
-  Type(Row(2), Col(1), 1, '$');
-  EXPECT_EQ(Col(1)->Kind, '4');
-  Type(Row(2), Col(2), 1, 'c');
-  EXPECT_EQ(Col(2)->Kind, 'C');
-  Type(Row(3), Col(0), 1, 'd');  // not the types row
-  EXPECT_EQ(Col(0)->Kind, 0);
-  s.Menu.NewBaseChecked = false;
-  Type(Row(2), Col(0), 1, 'f');
-  EXPECT_EQ(Col(0)->Kind, 0);
-}
-
 TEST_F(CellsTest, SubExtentMovesOnWhileTheColumnsGiveTheSameCell) {
   // Root A spans two lines in the first column; its child a is a two-line
   // group, so the second column and the scrollable one give the same cell.

@@ -150,4 +150,6 @@ std::string TempDir() {
 
 std::string DataPath(const std::string& name) { return std::string(VELK_TEST_DATA_DIR) + "/" + name; }
 
+std::string ExamplePath(const std::string& name) { return std::string(VELK_EXAMPLES_DIR) + "/" + name; }
+
 }  // namespace velk::test

@@ -76,5 +76,7 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 std::string TempDir();
 // Path of a fixture file under tests/data.
 std::string DataPath(const std::string& name);
+// Path of a file of the examples folder (sample.orv, VelkSys.cfg).
+std::string ExamplePath(const std::string& name);
 
 }  // namespace velk::test

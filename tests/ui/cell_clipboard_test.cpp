@@ -8,8 +8,8 @@
 
 #include "model/cp1251.h"
 #include "model/editing.h"
-#include "ui/cell_clipboard.h"
-#include "ui/messages.h"
+#include "shell/cell_clipboard.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

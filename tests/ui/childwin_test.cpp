@@ -9,7 +9,7 @@
 #include "files/velk_format.h"
 #include "model/editing.h"
 #include "model/nodes.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

@@ -12,8 +12,8 @@
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/nodes.h"
-#include "ui/file_commands.h"
-#include "ui/messages.h"
+#include "shell/file_commands.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

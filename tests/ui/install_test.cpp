@@ -12,7 +12,7 @@
 
 #include "platform/system_shell.h"
 #include "support/tables.h"
-#include "ui/desktop_integration.h"
+#include "shell/desktop_integration.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

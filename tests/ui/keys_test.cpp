@@ -11,7 +11,7 @@
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/storable.h"
-#include "ui/keys.h"
+#include "shell/keys.h"
 
 namespace velk::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "input_fixture.h"
 #include "model/editing.h"
-#include "ui/mouse.h"
+#include "shell/mouse.h"
 
 namespace velk::test {
 namespace {

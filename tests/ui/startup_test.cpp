@@ -15,7 +15,7 @@
 
 #include "model/cp1251.h"
 #include "ui/about.h"
-#include "ui/messages.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
@@ -78,11 +78,12 @@ TEST_F(StartedShell, TwentyFiveHiddenTabSheets) {
 TEST_F(StartedShell, MenuItemsWithTheirCaptionsAndShortcuts) {
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Orvane"));
   const QList<QAction*> top = form->menuBar()->actions();
-  ASSERT_EQ(top.size(), 3);
+  ASSERT_EQ(top.size(), 4);
   EXPECT_EQ(top[0]->text(), QString::fromUtf8("&Файл"));
-  EXPECT_EQ(top[1]->text(), QString::fromUtf8("&Помощь"));
-  EXPECT_EQ(top[2]->text(), QString::fromUtf8("Отправить"));
-  EXPECT_FALSE(top[2]->isEnabled());
+  EXPECT_EQ(top[1]->text(), QString::fromUtf8("&Правка"));
+  EXPECT_EQ(top[2]->text(), QString::fromUtf8("&Помощь"));
+  EXPECT_EQ(top[3]->text(), QString::fromUtf8("Отправить"));
+  EXPECT_FALSE(top[3]->isEnabled());
 
   auto items = [](QMenu* m) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -97,7 +98,18 @@ TEST_F(StartedShell, MenuItemsWithTheirCaptionsAndShortcuts) {
       {"Сохранить как...", ""},     {"Печать", ""},             {"Выход", ""}};
   EXPECT_EQ(items(top[0]->menu()), file);
   const std::vector<std::pair<std::string, std::string>> help = {{"О Программе", ""}, {"Инструкция", ""}};
-  EXPECT_EQ(items(top[1]->menu()), help);
+  const std::vector<std::pair<std::string, std::string>> edit = {
+      {"Отменить", "Ctrl+Z"},    {"Повторить", "Ctrl+Y"},       {"Найти...", "Ctrl+F"},
+      {"Найти далее", "F3"},     {"Найти ранее", "Shift+F3"}};
+  EXPECT_EQ(items(top[1]->menu()), edit);
+  EXPECT_EQ(form->Redo1->shortcuts().value(1), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+  // With no table window there is nothing to undo, redo or search.
+  form->IdleUpdate();
+  for (QAction* a : top[1]->menu()->actions())
+    if (!a->isSeparator()) {
+      EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+  EXPECT_EQ(items(top[2]->menu()), help);
   EXPECT_TRUE(form->NewBase1->isCheckable());
   EXPECT_TRUE(form->OpenBase1->isCheckable());
 }

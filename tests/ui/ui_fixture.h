@@ -21,8 +21,6 @@
 
 namespace velk::test {
 
-inline std::string ExamplePath(const std::string& name) { return std::string(VELK_EXAMPLES_DIR) + "/" + name; }
-
 // Runs with the current folder changed, and changes it back.
 class InFolder {
  public:

@@ -13,8 +13,8 @@
 #include "files/velk_format.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
-#include "ui/messages.h"
-#include "ui/tabs.h"
+#include "shell/messages.h"
+#include "shell/tabs.h"
 #include "ui_fixture.h"
 
 namespace velk::test {

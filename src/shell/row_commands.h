@@ -1,0 +1,49 @@
+// The row and column commands of a table window (tool buttons "Вставить
+// строку", "Удалить строку,узел", "Вставить колонку", "Удалить колонку") and
+// the tool-button states of the main window that follow the current table.
+// Plain computations over the session: the table window makes its record
+// current and hands the outcome to its widgets.
+#pragma once
+
+#include "model/session.h"
+
+namespace velk::shell {
+
+// What a command asks of its window once it has run.
+struct CommandOutcome {
+  int Repaint = 0;         // the repaint code, 0 when the command did nothing
+  bool CaretHome = false;  // the caret goes to the start of the edit box first
+};
+
+// Each command works on CurWin, the window's record, and loads its context
+// first. It does nothing at all where it cannot apply (a refusal is silent);
+// it asks before rows or columns are lost, and Cancel leaves the table as it
+// was. When it changed the table it marks the record modified, stores and
+// reloads the context and sets the tool buttons for a table window.
+//
+// A command runs only while its tool button is enabled and the edit box has
+// the focus, which the table window gives it exactly when the current cell is
+// in view (EditBoxVisible).
+
+// Inserts a new node below the current row (in a scrollable column at the
+// level of the last fixed column).
+CommandOutcome InsertRowCommand(Session& s);
+// Deletes the current node (in a fixed column left of the last one) or the
+// current row.
+CommandOutcome DeleteRowCommand(Session& s);
+// Inserts a column right of the current one.
+CommandOutcome InsertColumnCommand(Session& s);
+// Deletes the current column.
+CommandOutcome DeleteColumnCommand(Session& s);
+
+// The main window's button-state message: wParam 1 for a new, empty frame,
+// 2 for the table window of CurWin (its context loaded). Other values are
+// left to the base commands.
+void SetToolButtonStates(Session& s, int wParam);
+
+// The width a table may not reach by inserting a column.
+inline constexpr int kMaxTableWidth = 255;
+// A LevelLock from this value on locks the fixed columns.
+inline constexpr int kLevelLocked = 100;
+
+}  // namespace velk::shell

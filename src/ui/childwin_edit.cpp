@@ -1,0 +1,59 @@
+// The table window's part of the menu "&Правка": the find bar and the search
+// (the plain computation is in ui/edit_menu.h).
+#include "model/cp1251.h"
+#include "model/registry.h"
+#include "ui/childwin.h"
+#include "shell/edit_menu.h"
+#include "ui/find_bar.h"
+#include "ui/main_form.h"
+#include "shell/messages.h"
+
+namespace velk::ui {
+
+void TMDIChild::OpenFindBar() {
+  if (closed_) return;
+  if (!Finder) {
+    Finder = new FindBar(this);
+    Finder->OnFind = [this](bool backward) { FindAgain(backward); };
+    Finder->OnClose = [this] {
+      if (FldTbl->isVisible()) FldTbl->setFocus();
+    };
+    connect(Finder->MatchCase, &QCheckBox::toggled, this, [this](bool on) { s_.Find.MatchCase = on; });
+  }
+  Finder->Open(QString::fromStdString(Cp1251ToUtf8(s_.Find.Text)), s_.Find.MatchCase);
+}
+
+void TMDIChild::FindAgain(bool backward) {
+  if (closed_) return;
+  // The bar's text, when it is open, is what the search looks for.
+  if (Finder && Finder->isVisible()) {
+    std::string text;
+    if (!Utf8ToCp1251(Finder->Text->text().toStdString(), text)) {
+      // A character no table can hold is in no cell.
+      s_.Platform().Screen().Beep();
+      main_.StatusBar->showMessage(QString::fromUtf8(kFindNotFound), 5000);
+      return;
+    }
+    s_.Find.Text = text;
+    s_.Find.MatchCase = Finder->MatchCase->isChecked();
+  }
+  if (s_.Find.Text.empty()) {
+    OpenFindBar();
+    return;
+  }
+  if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  const FindOutcome found = FindFromCursor(s_, backward);
+  if (found.Note.empty()) main_.StatusBar->clearMessage();
+  else main_.StatusBar->showMessage(QString::fromStdString(found.Note), 5000);
+  if (!found.Found) {
+    s_.Platform().Screen().Beep();
+    return;
+  }
+  main_.SendMessage(kMainButtonStates, 2, 0);
+  FldTbl->setCursorPosition(0);
+  RepaintTable(kRepaintFull);
+  if (Finder && Finder->isVisible()) Finder->Text->setFocus();
+}
+
+}  // namespace velk::ui
