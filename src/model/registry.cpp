@@ -134,6 +134,19 @@ void WinListOp(Session& s, char& op, const std::string& name, okno2* rec) {
   s.CurWin = s.LastWin;
 }
 
+okno2* RecordNamed(const Session& s, const std::string& name) {
+  for (okno2* r = s.FirstWin; r; r = r->NextWin)
+    if (r->Name == name) return r;
+  return nullptr;
+}
+
+okno2* RecordWithHandle(const Session& s, int handle) {
+  if (handle == 0 || !s.FirstWin) return nullptr;
+  for (okno2* r = s.FirstWin->NextWin; r; r = r->NextWin)
+    if (r->Handle == handle) return r;
+  return nullptr;
+}
+
 bool FindWindow(Session& s, const std::string& name) {
   char op = 'S';
   WinListOp(s, op, name, nullptr);

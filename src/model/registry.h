@@ -27,6 +27,11 @@ void WinListOp(Session& s, char& op, const std::string& name, okno2* rec);
 bool FindWindow(Session& s, const std::string& name);
 // First record whose FileName equals `path`; a failed search keeps CurWin.
 bool FindWindowByFile(Session& s, const std::string& path);
+// The record named exactly `name`, or null; CurWin stays as it is.
+okno2* RecordNamed(const Session& s, const std::string& name);
+// The record of the table window with this handle (a record after the first
+// one), or null for handle 0 or a handle no record has; CurWin stays.
+okno2* RecordWithHandle(const Session& s, int handle);
 
 void LoadContext(Session& s);
 // Frees the rows and columns of `w`; when the context points into them, it

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/file_commands.h"
 #include "shell/messages.h"
+#include "shell/table_commands.h"
 
 namespace velk::shell {
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr const char* kBase = kBaseWindowName;
 constexpr const char* kSheet = kStoredBaseName;
-constexpr int kTableImage = 29;
-constexpr int kBaseImage = 22;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool StartsWith(const std::string& text, const char* part) { return text.rfind(part, 0) == 0; }
@@ -63,15 +62,9 @@ int BodyRows(const okno2& sheet) {
 // Makes the record of the front window current and the front window the
 // current window of the first record; the last record when none has its
 // handle.
-okno2* RecordOfFront(Session& s, WindowStack& w) {
+okno2* RecordOfFront(Session& s, TableWindows& w) {
   const int handle = w.FrontHandle();
-  okno2* found = nullptr;
-  if (handle != 0)
-    for (okno2* r = s.FirstWin->NextWin; r; r = r->NextWin)
-      if (r->Handle == handle) {
-        found = r;
-        break;
-      }
+  okno2* const found = RecordWithHandle(s, handle);
   s.CurWin = found ? found : s.LastWin;
   s.FirstWin->Handle = handle;
   return found;
@@ -94,12 +87,6 @@ std::string BaseLabel(const okno2& base, const okno2& r) {
 
 }  // namespace
 
-okno2* RecordNamed(const Session& s, const std::string& name) {
-  for (okno2* r = s.FirstWin; r; r = r->NextWin)
-    if (r->Name == name) return r;
-  return nullptr;
-}
-
 int NextFreeTab(Session& s) {
   for (int n = 1; n <= kMaxTabNo; ++n)
     if (!s.Shell.TabSet.count(n)) {
@@ -109,7 +96,7 @@ int NextFreeTab(Session& s) {
   return -1;
 }
 
-void AssignTab(Session& s, WindowStack& w, int image, const std::string& caption) {
+void AssignTab(Session& s, TableWindows& w, int image, const std::string& caption) {
   if (!s.CurWin || s.CurWin->Name == kSheet) return;
   const int n = NextFreeTab(s);
   if (n < 0) return;
@@ -123,7 +110,7 @@ void AssignTab(Session& s, WindowStack& w, int image, const std::string& caption
   }
 }
 
-void FrontWindowOfActiveTab(Session& s, WindowStack& w) {
+void FrontWindowOfActiveTab(Session& s, TableWindows& w) {
   if (!s.FirstWin) return;
   okno2* found = nullptr;
   if (s.Shell.ActiveTab >= 0)
@@ -142,7 +129,7 @@ void FrontWindowOfActiveTab(Session& s, WindowStack& w) {
   LoadAndStore(s);
 }
 
-void SyncToTopWindow(Session& s, WindowStack& w) {
+void SyncToTopWindow(Session& s, TableWindows& w) {
   if (!s.FirstWin) return;
   RecordOfFront(s, w);
   ReleaseFormulaButton(s);
@@ -174,7 +161,7 @@ int ParkActiveBase(Session& s) {
   return 0;
 }
 
-int ActivateBase(Session& s, WindowStack& w, const std::string& name) {
+int ActivateBase(Session& s, TableWindows& w, const std::string& name) {
   if (!s.FirstWin) return -1;
   const std::size_t dot = name.find('.');
   if (dot != std::string::npos) {
@@ -224,7 +211,7 @@ void UpdateBaseButtons(Session& s) {
   if (s.TopRow->Next && NodeIndex(s.LastRow) == NodeIndex(s.TopRow->Next)) sh.CutRow.Enabled = false;
 }
 
-void SwitchToWindow(Session& s, WindowStack& w, int code, int& status, const std::string& previous) {
+void SwitchToWindow(Session& s, TableWindows& w, int code, int& status, const std::string& previous) {
   status = 0;
   if (!s.FirstWin) return;
   if (code == 1) {
@@ -306,7 +293,7 @@ void SwitchToWindow(Session& s, WindowStack& w, int code, int& status, const std
   w.SendToFront(kMsgTabChanged, 0);
 }
 
-void TabChange(Session& s, WindowStack& w) {
+void TabChange(Session& s, TableWindows& w) {
   if (!s.FirstWin || !s.CurWin) return;
   int status = 0;
   const std::string previous = s.CurWin->Name;
@@ -405,7 +392,7 @@ void RebuildTabs(Session& s, const std::string& after) {
   if (target->TabNo > 0) sh.ActiveTab = target->TabNo - 1;
 }
 
-void CloseButton(Session& s, WindowStack& w) {
+void CloseButton(Session& s, TableWindows& w) {
   if (!s.FirstWin) return;
   s.Shell.MayClose = 0;
   w.SendToFront(kMsgCloseRequest, 0);
@@ -436,7 +423,7 @@ void CloseButton(Session& s, WindowStack& w) {
   }
 }
 
-bool CloseQuery(Session& s, WindowStack& w) {
+bool CloseQuery(Session& s, TableWindows& w) {
   const int open = w.Count();
   for (int i = 0; i < open; ++i) {
     const platform::MsgAnswer answer =

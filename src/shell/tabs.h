@@ -9,32 +9,17 @@
 // Plain computations over the session: the tab sheets, the tab numbers and
 // the button states are data in s.Shell. What they need of the table
 // windows themselves (which one is in front, bringing one forward, sending it
-// a message, closing it) goes through WindowStack.
+// a message, closing it) goes through TableWindows.
 #pragma once
 
 #include <string>
 
 #include "model/session.h"
+#include "platform/table_windows.h"
 
 namespace velk::shell {
 
-// The open table windows as the tab logic sees them: an ordered stack with a
-// front window, each window known by its Handle.
-class WindowStack {
- public:
-  virtual ~WindowStack() = default;
-  // The handle of the front table window; 0 when none is open.
-  virtual int FrontHandle() const = 0;
-  // Brings the window with this handle to the front; nothing when none has it.
-  virtual void BringToFront(int handle) = 0;
-  // Sends a private message to the front table window, handled at once;
-  // nothing when none is open.
-  virtual void SendToFront(int msg, int wParam) = 0;
-  // Closes the front table window; its closing removes its record.
-  virtual void CloseFront() = 0;
-  // The number of open table windows.
-  virtual int Count() const = 0;
-};
+using platform::TableWindows;
 
 // The main window's close question, asked once for each open table window.
 inline constexpr const char* kCloseFormQuestion = "   Закрыть форму   ?";
@@ -44,9 +29,6 @@ inline constexpr const char* kNewBaseCaption = "New DataBase";
 // Tab numbers 1..24 are given out (of the 25 sheets).
 inline constexpr int kMaxTabNo = 24;
 
-// The record whose name is exactly `name`, or null; CurWin stays as it is.
-okno2* RecordNamed(const Session& s, const std::string& name);
-
 // The lowest tab number 1..24 not in TabSet, now added to it; -1 when all
 // are taken.
 int NextFreeTab(Session& s);
@@ -54,17 +36,17 @@ int NextFreeTab(Session& s);
 // with the front window, the sheet shown with `image` and `caption` (UTF-8)
 // and made active. Nothing for the stored-base sheet "TCTB" or when every
 // number is taken.
-void AssignTab(Session& s, WindowStack& w, int image, const std::string& caption);
+void AssignTab(Session& s, TableWindows& w, int image, const std::string& caption);
 
 // Makes CurWin the record of the active tab, brings its window to the front
 // and makes it the current window of the first record, its context loaded
 // and stored. Without such a record CurWin ends at the last record.
-void FrontWindowOfActiveTab(Session& s, WindowStack& w);
+void FrontWindowOfActiveTab(Session& s, TableWindows& w);
 // Makes CurWin the record of the front window (the last record when none has
 // its handle), releases the formula button, and either activates the base
 // when that record is "GNRL", or sets New base by whether a base is active,
 // turns off the table copy and loads the window's context.
-void SyncToTopWindow(Session& s, WindowStack& w);
+void SyncToTopWindow(Session& s, TableWindows& w);
 // Parks the active base: "GNRL" and "TCTB" become "GNRL." + n and
 // "TCTB." + n (n the base window's handle), the formula button's state kept
 // in the base window's SubMode. -1 when there is no active base or its
@@ -74,16 +56,16 @@ int ParkActiveBase(Session& s);
 // gets the names "GNRL" and "TCTB" back; then its context, the base buttons
 // and the formula button from its SubMode. -1 when the parked pair's sheet
 // is missing (nothing is renamed then).
-int ActivateBase(Session& s, WindowStack& w, const std::string& name);
+int ActivateBase(Session& s, TableWindows& w, const std::string& name);
 // The base-related buttons after a switch, from the current context.
 void UpdateBaseButtons(Session& s);
 // Code 1: FrontWindowOfActiveTab; 22: ParkActiveBase (status its result);
 // 123: the switch to the window of the active tab, coming from the window
 // named `previous`. status is 0, or -1 when a base pair was incomplete (the
 // switch then stops before the tab-change message).
-void SwitchToWindow(Session& s, WindowStack& w, int code, int& status, const std::string& previous);
+void SwitchToWindow(Session& s, TableWindows& w, int code, int& status, const std::string& previous);
 // The user selected the tab s.Shell.ActiveTab.
-void TabChange(Session& s, WindowStack& w);
+void TabChange(Session& s, TableWindows& w);
 
 // The window whose tab stands for a record, and the tab's caption (UTF-8).
 // Window is null when the record's tab would belong to a window that does
@@ -104,12 +86,12 @@ void RebuildTabs(Session& s, const std::string& after);
 // The close button of the tab strip: the front window's close request asks
 // about saving; unless the user kept the window, it closes and the tabs are
 // renumbered; then the window of the active tab comes to the front.
-void CloseButton(Session& s, WindowStack& w);
+void CloseButton(Session& s, TableWindows& w);
 // The main window is asked to close: the close question for each window open
 // at the start, OK closing one through the close button. True when the main
 // window may close: every window closed. Cancel, or a window that stayed
 // open (its save question cancelled), keeps the main window open.
-bool CloseQuery(Session& s, WindowStack& w);
+bool CloseQuery(Session& s, TableWindows& w);
 
 // The update whenever the application is idle, `windows` table windows open:
 // save, print and calculate follow whether a table window is current, the

@@ -23,6 +23,7 @@
 #include "ui/main_form.h"
 #include "shell/messages.h"
 #include "shell/row_commands.h"
+#include "shell/table_commands.h"
 
 namespace velk::ui {
 
@@ -109,8 +110,7 @@ void TMDIChild::FormCreate() {
   s_.CharWidth = fm.horizontalAdvance(QLatin1Char('K'));
   FldTbl->setFixedHeight(s_.LineHeight);
 
-  if (s_.CreateMode == kCreateOwnRecord) SetUpNewWindow();
-  else SetUpOpenedWindow();
+  SetUpWindowRecord(s_, handle_);
 
   s_.Shell.InputBut.Enabled = false;
 
@@ -120,71 +120,10 @@ void TMDIChild::FormCreate() {
   Mirror();
 }
 
-void TMDIChild::SetUpGeometry() { SetUpWindowGeometry(s_, s_.Shell.ChildClientW, s_.Shell.ChildClientH); }
-
-void TMDIChild::StoreHandle() {
-  s_.CurWin->Handle = handle_;
-  if (s_.FirstWin) s_.FirstWin->Handle = handle_;
-}
-
-void TMDIChild::SetUpNewWindow() {
-  // A table window made while a base window is current gets a record of its
-  // own holding the standard new table.
-  if (s_.CurWin && s_.CurWin->Name == kBaseWindowName) {
-    CreateWindowRecord(s_, 1);
-    if (!s_.FirstRow) InitStandardTable(s_);
-    SetUpGeometry();
-    s_.CreateMode = kAdoptRecord;
-    s_.CurWin->NewFlag = 0;
-    StoreHandle();
-    StoreContext(s_);
-    return;
-  }
-  CreateWindowRecord(s_, 1);
-  InitStandardTable(s_);
-  s_.CurWin->Kind = kKindTable;
-  SetUpGeometry();
-  if (s_.Menu.NewBaseChecked || s_.Menu.OpenBaseChecked) {
-    // A base starts with a further body row; a new base also with a further column.
-    auto firstColumn = [this] {
-      s_.CurCol = s_.FirstCol;
-      s_.CursorX = s_.FirstCol->StartPos + 1;
-    };
-    firstColumn();
-    InsertRow(s_, kInsertNode);
-    firstColumn();
-    if (s_.Menu.NewBaseChecked) {
-      int result = 0;
-      InsertColumn(s_, result);
-      firstColumn();
-    }
-  }
-  s_.CreateMode = kAdoptRecord;
-  s_.CurWin->NewFlag = 0;
-  StoreHandle();
-  StoreContext(s_);
-}
-
-void TMDIChild::SetUpOpenedWindow() {
-  // The record the reader filled is adopted as it is. Its AddrLines stay with
-  // it: they are part of the file and go back into it when the table is saved.
-  if (s_.Menu.OpenBaseChecked) s_.CurWin->Kind = kKindTable;
-  SetUpGeometry();
-  StoreHandle();
-  if (s_.CurWin->FirstRow) {
-    LoadContext(s_);
-    StoreContext(s_);
-  }
-}
-
 bool TMDIChild::MakeCurrent() {
-  if (!s_.FirstWin) return false;
-  for (okno2* w = s_.FirstWin->NextWin; w; w = w->NextWin)
-    if (w->Handle == handle_) {
-      s_.CurWin = w;
-      return true;
-    }
-  return false;
+  okno2* const mine = RecordWithHandle(s_, handle_);
+  if (mine) s_.CurWin = mine;
+  return mine != nullptr;
 }
 
 namespace {
@@ -338,41 +277,7 @@ void TMDIChild::closeEvent(QCloseEvent* e) {
 void TMDIChild::FormClose() {
   if (closed_) return;
   closed_ = true;
-  if (MakeCurrent()) {
-    okno2* const mine = s_.CurWin;
-    if (mine->Name == kBaseWindowName) {
-      // A base window closes: its stored-base sheet goes with it.
-      s_.Menu.OpenBaseChecked = false;
-      s_.Shell.RadBut.Down = false;
-      if (!FindWindow(s_, kStoredBaseName)) {
-        char op = 'O';
-        WinListOp(s_, op, kStoredBaseName, nullptr);
-      }
-      s_.CurWin = mine;
-      s_.Shell.FileNew1.Enabled = true;
-      s_.Shell.New.Enabled = true;
-    }
-    // Remove this window's own record, even when an earlier record has the
-    // same name.
-    std::string name = mine->Name;
-    if (FindWindow(s_, name) || s_.CurWin != mine) {
-      name = "Wnd" + std::to_string(handle_) + " closing";
-      mine->Name = name;
-    }
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    okno2* const first = s_.FirstWin;
-    if (first && first->NextWin) {
-      first->TabNo = std::max(0, first->TabNo - 1);
-      first->Handle = s_.CurWin ? s_.CurWin->Handle : 0;
-    } else {
-      if (first) first->TabNo = 0;
-      if (s_.CurWin) s_.CurWin->Handle = 0;
-      s_.Shell.FileNew1.Enabled = true;
-      s_.Shell.New.Enabled = true;
-    }
-  }
-  s_.Shell.Windows.erase(handle_);
+  CloseWindowRecord(s_, handle_);
   main_.TableWindowClosed(this);
 }
 

@@ -133,10 +133,6 @@ class TMDIChild : public QWidget {
   using Handler = void (TMDIChild::*)(int wParam);
   Handler HandlerFor(int msg) const;
 
-  void SetUpNewWindow();
-  void SetUpOpenedWindow();
-  void SetUpGeometry();
-  void StoreHandle();
   bool FormCloseQuery();
   void FormClose();
   void TabChanged(int wParam);

@@ -16,6 +16,7 @@
 #include "model/registry.h"
 #include "ui/about.h"
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "shell/desktop_integration.h"
 #include "shell/file_commands.h"
 #include "ui/icons.h"
@@ -29,34 +30,11 @@ namespace {
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The path with the extension of its file name replaced by `ext` (appended
-// when the name has none).
-std::string WithExtension(const std::string& path, const std::string& ext) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
-  return path.substr(0, dot) + ext;
-}
-
-std::string UpperAscii(std::string t) {
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return t;
-}
-
 void Apply(QAction* a, const CommandState& c) {
   if (a) a->setEnabled(c.Enabled);
 }
 
 }  // namespace
-
-std::string TablePathFor(const std::string& path) {
-  std::string full = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-  const std::string name = FileNameOf(full);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && UpperAscii(name.substr(dot)) == ".ORV") return full;
-  return WithExtension(full, ".ORV");
-}
 
 TMainForm::TMainForm(Session& s, QWidget* parent) : QMainWindow(parent), s_(s) {
   setObjectName(QStringLiteral("MainForm"));
@@ -283,22 +261,7 @@ bool TMainForm::FormCreate() {
   move(-2, -2);
   LayOut();
 
-  s_.Shell.BaseOpenCount = 0;
-  ResetRegistry(s_);
-  CreateWindowRecord(s_, 1);
-  s_.CurPath = std::filesystem::absolute("VelkSys.cfg").string();
-  if (ReadVelkFile(s_, s_.CurPath) != kReadOk) {
-    s_.Messages().Inform(kNoConfigMessage);
-    const std::string name = s_.CurWin->Name;
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    return false;
-  }
-  // Nothing read from the file is kept: it only has to exist and be a VELK file.
-  s_.CurWin->Name = "Sys";
-  s_.CurWin->Kind = kKindTable;
-  char op = 'O';
-  WinListOp(s_, op, "Sys", nullptr);
+  if (!CheckSystemFile(s_)) return false;
 
   connect(Print1, &QAction::triggered, this, &TMainForm::PrintClick);
   connect(Print, &QAction::triggered, this, &TMainForm::PrintClick);
@@ -444,17 +407,9 @@ TMDIChild* TMainForm::CreateTableWindow(const std::string& caption) {
 }
 
 void TMainForm::NewTable() {
-  s_.CreateMode = kCreateOwnRecord;
-  TMDIChild* w = CreateTableWindow("New Table");
-  okno2& rec = *s_.CurWin;
-  s_.FirstWin->TabNo += 1;
-  rec.Name = "Wnd" + std::to_string(rec.Handle);
-  s_.Shell.Windows[w->Handle()].Caption = rec.Name + "[New TableSheet]";
-  rec.NewFlag = 26;
-  rec.FileName.clear();
-  SendMessage(kMainButtonStates, 1, 0);
-  AssignTab(kTableImage, "New T" + std::to_string(rec.Handle));
-  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
+  FormWindows windows(*this);
+  shell::NewTable(s_, windows);
+  Mirror();
 }
 
 void TMainForm::OpenTableDialog() {
@@ -474,65 +429,10 @@ void TMainForm::OpenTableDialog() {
 }
 
 bool TMainForm::OpenTable(const std::string& path) {
-  s_.CreateMode = kAdoptRecord;
-  s_.CurPath = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-  const std::string bound = TablePathFor(s_.CurPath);
-  s_.DisplayName = FileNameOf(bound);
-  const std::string displayName = s_.DisplayName;
-
-  // A file that is open already: its window comes to the front.
-  if (FindWindowByFile(s_, bound)) {
-    s_.OpenBaseMode = 0;
-    okno2* rec = s_.CurWin;
-    if (rec->FirstRow) {
-      LoadContext(s_);
-      StoreContext(s_);
-    }
-    if (rec->TabNo > 0) s_.Shell.ActiveTab = rec->TabNo - 1;
-    const auto it = children_.find(rec->Handle);
-    if (it != children_.end()) {
-      if (rec->TabNo > 0) {
-        // The switch a change to its tab makes.
-        int status = 0;
-        SwitchToWindow(123, status, rec->Name);
-      } else {
-        // A window without a tab is brought forward directly.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) MdiArea->setActiveSubWindow(frame);
-        SyncToTopWindow();
-        it->second->SendMessage(kMsgTabChanged, 0);
-      }
-      it->second->SendMessage(kMsgRepaint, kRepaintFull);
-    }
-    Mirror();
-    return true;
-  }
-
-  CreateWindowRecord(s_, 1);
-  const std::uint8_t result = ReadVelkFile(s_, s_.CurPath);
-  s_.CurPath = bound;
-  if (result != kReadOk) {
-    const std::string name = s_.CurWin->Name;
-    char op = 'O';
-    WinListOp(s_, op, name, nullptr);
-    Mirror();
-    return false;
-  }
-  okno2* rec = s_.CurWin;
-  // A base file read as a table is an ordinary table.
-  if (rec->Name.find(kStoredBaseName) != std::string::npos) {
-    rec->Name.clear();
-    rec->Kind = kKindTable;
-  }
-  rec->FileName = bound;
-  rec->NewFlag = 0;
-  TMDIChild* w = CreateTableWindow(displayName);
-  s_.FirstWin->TabNo += 1;
-  rec->Name = "Wnd" + std::to_string(rec->Handle);
-  s_.Shell.New.Enabled = true;
-  SendMessage(kMainButtonStates, 2, 0);
-  AssignTab(kTableImage, displayName);
-  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
-  return true;
+  FormWindows windows(*this);
+  const bool opened = shell::OpenTable(s_, windows, path);
+  Mirror();
+  return opened;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "model/session.h"
 #include "shell/layout.h"
+#include "shell/table_commands.h"
 
 namespace velk::ui {
 
@@ -31,17 +32,6 @@ class TMDIChild;
 // The main window's caption and the number of tab sheets.
 inline constexpr const char* kMainCaption = "Orvane";
 inline constexpr int kTabSheets = 25;
-// Tab images.
-inline constexpr int kTableImage = 29;
-inline constexpr int kBaseImage = 22;
-
-// The message that ends the start-up when VelkSys.cfg is missing or bad.
-inline constexpr const char* kNoConfigMessage = "  НЕ найден файл :VelkSys.cfg  ";
-
-// The table window's path for a file opened as a table: a table file keeps
-// its name; any other file gets the extension ".ORV", so that saving writes a
-// table file next to it. `path` is made absolute.
-std::string TablePathFor(const std::string& path);
 
 class TMainForm : public QMainWindow {
   Q_OBJECT

@@ -1,7 +1,8 @@
 // The main window's tabs, window switching and closing on the real widgets:
 // the tab strip's change handler, the close button, the close question of
 // the main window and the idle update of the tool buttons. The logic is in
-// ui/tabs.*; here the table windows of the MDI area stand behind WindowStack.
+// shell/tabs.*; here the table windows of the MDI area stand behind
+// TableWindows (ui/form_windows.h).
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -9,58 +10,12 @@
 #include <vector>
 
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "ui/main_form.h"
 #include "shell/edit_menu.h"
 #include "shell/tabs.h"
 
 namespace velk::ui {
-
-namespace {
-
-// The table windows of the main window's MDI area, the front one first in
-// line. A window that has closed no longer counts, even while its frame
-// waits to be deleted.
-class FormWindows final : public WindowStack {
- public:
-  explicit FormWindows(TMainForm& form) : form_(form) {}
-
-  int FrontHandle() const override {
-    const TMDIChild* w = Front();
-    return w ? w->Handle() : 0;
-  }
-  void BringToFront(int handle) override {
-    for (TMDIChild* w : form_.TableWindows())
-      if (w->Handle() == handle) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) form_.MdiArea->setActiveSubWindow(frame);
-        return;
-      }
-  }
-  void SendToFront(int msg, int wParam) override {
-    if (TMDIChild* w = Front()) w->SendMessage(msg, wParam);
-  }
-  void CloseFront() override {
-    TMDIChild* w = Front();
-    if (!w) return;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) frame->close();
-    else w->close();
-  }
-  int Count() const override { return static_cast<int>(form_.TableWindows().size()); }
-
- private:
-  TMDIChild* Front() const {
-    const std::vector<TMDIChild*> open = form_.TableWindows();
-    auto isOpen = [&](const TMDIChild* w) { return w && std::find(open.begin(), open.end(), w) != open.end(); };
-    if (TMDIChild* w = form_.ActiveTableWindow(); isOpen(w)) return w;
-    const QList<QMdiSubWindow*> order = form_.MdiArea->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = order.crbegin(); it != order.crend(); ++it)
-      if (auto* w = qobject_cast<TMDIChild*>((*it)->widget()); isOpen(w)) return w;
-    return nullptr;
-  }
-
-  TMainForm& form_;
-};
-
-}  // namespace
 
 int TMainForm::NextFreeTab() { return shell::NextFreeTab(s_); }
 

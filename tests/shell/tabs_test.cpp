@@ -1,7 +1,7 @@
 // The tabs, the switching between windows and the close button as plain
 // computations over a session: the window records and tab sheets of several
-// tables and bases, with a stack of window handles standing for the table
-// windows. The base pairs are parked and activated by renaming, the tabs are
+// tables and bases, with the scripted table windows standing for the table
+// windows (their closing is the table window's own). The base pairs are parked and activated by renaming, the tabs are
 // renumbered after a close, and the idle update follows the current window.
 #include "shell/tabs.h"
 
@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "model/registry.h"
+#include "shell/table_commands.h"
 #include "support/scripted_platform.h"
+#include "support/scripted_table_windows.h"
 #include "support/tables.h"
 #include "shell/messages.h"
 
@@ -19,61 +21,17 @@ namespace {
 
 using platform::MsgAnswer;
 
-// Table windows as a stack of handles, the front one last. Messages to the
-// front window are recorded; the close request answers `mayClose`; closing
-// removes the window's record as a table window's closing does (a base
-// window takes its stored-base sheet with it).
-class HandleStack final : public WindowStack {
- public:
-  explicit HandleStack(Session& s) : s_(s) {}
-
-  int FrontHandle() const override { return order.empty() ? 0 : order.back(); }
-  void BringToFront(int handle) override {
-    const auto it = std::find(order.begin(), order.end(), handle);
-    if (it == order.end()) return;
-    order.erase(it);
-    order.push_back(handle);
-  }
-  void SendToFront(int msg, int wParam) override {
-    if (order.empty()) return;
-    sent.push_back({order.back(), msg, wParam});
-    if (msg == kMsgCloseRequest) s_.Shell.MayClose = mayClose;
-  }
-  void CloseFront() override {
-    if (order.empty()) return;
-    const int handle = order.back();
-    order.pop_back();
-    okno2* rec = nullptr;
-    for (okno2* r = s_.FirstWin->NextWin; r; r = r->NextWin)
-      if (r->Handle == handle) rec = r;
-    if (!rec) return;
-    char op = 'O';
-    if (rec->Name == "GNRL") WinListOp(s_, op, "TCTB", nullptr);
-    rec->Name = "closing";
-    op = 'O';
-    WinListOp(s_, op, "closing", nullptr);
-    s_.FirstWin->TabNo = s_.FirstWin->NextWin ? s_.FirstWin->TabNo - 1 : 0;
-    if (s_.CurWin) s_.FirstWin->Handle = s_.CurWin->Handle;
-  }
-  int Count() const override { return static_cast<int>(order.size()); }
-
-  struct Sent {
-    int handle, msg, wParam;
-    friend bool operator==(const Sent&, const Sent&) = default;
-  };
-  std::vector<int> order;
-  std::vector<Sent> sent;
-  std::uint8_t mayClose = 1;
-
- private:
-  Session& s_;
-};
-
 class TabsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     s.CharWidth = 8;
     s.LineHeight = 18;
+    // A window's close request answers `mayClose`; its closing does with the
+    // records what a table window's closing does.
+    windows.onMessage = [this](int, int msg, int) {
+      if (msg == kMsgCloseRequest) s.Shell.MayClose = mayClose;
+    };
+    windows.onClose = [this](int handle) { CloseWindowRecord(s, handle); };
     Reset();
   }
   // A registry with only its first record, 25 hidden sheets, no window.
@@ -85,7 +43,7 @@ class TabsTest : public ::testing::Test {
     s.BaseBuilding = 0;
     windows.order.clear();
     windows.sent.clear();
-    windows.mayClose = 1;
+    mayClose = 1;
     p.messages.shown.clear();
     p.messages.answers.clear();
   }
@@ -139,13 +97,14 @@ class TabsTest : public ::testing::Test {
     return out;
   }
   bool Sent(int handle, int msg, int wParam) const {
-    return std::find(windows.sent.begin(), windows.sent.end(), HandleStack::Sent{handle, msg, wParam}) !=
+    return std::find(windows.sent.begin(), windows.sent.end(), test::ScriptedTableWindows::Sent{handle, msg, wParam}) !=
            windows.sent.end();
   }
 
   test::ScriptedPlatform p;
   Session s{p};
-  HandleStack windows{s};
+  test::ScriptedTableWindows windows{s};
+  std::uint8_t mayClose = 1;
 };
 
 TEST_F(TabsTest, TabCaptionOfEveryKindOfRecord) {
@@ -241,7 +200,7 @@ TEST_F(TabsTest, ClosingOneOfThreeRenumbersTheTabsAndShowsTheNextWindow) {
 TEST_F(TabsTest, AWindowThatMayNotCloseKeepsEveryTab) {
   Window("Wnd1", 1);
   Window("Wnd2", 2);
-  windows.mayClose = 0;
+  mayClose = 0;
   CloseButton(s, windows);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Wnd1", "Wnd2"}));
   EXPECT_EQ(ShownTabs(), (std::vector<std::string>{"tab of Wnd1", "tab of Wnd2"}));
@@ -249,7 +208,7 @@ TEST_F(TabsTest, AWindowThatMayNotCloseKeepsEveryTab) {
   EXPECT_TRUE(Sent(2, kMsgRepaint, kRepaintFull));
 
   // The last window: no tab is left, the first record counts none.
-  windows.mayClose = 1;
+  mayClose = 1;
   CloseButton(s, windows);
   CloseButton(s, windows);
   EXPECT_TRUE(Names().empty());
@@ -298,7 +257,7 @@ TEST_F(TabsTest, SwitchingBetweenTablesByTheirTabs) {
   EXPECT_FALSE(s.Shell.RadBut.Down);
   // The tab-change messages: the popup menu twice (after the switch and with
   // the window's mode), then the repaint.
-  EXPECT_EQ(windows.sent, (std::vector<HandleStack::Sent>{
+  EXPECT_EQ(windows.sent, (std::vector<test::ScriptedTableWindows::Sent>{
                               {1, kMsgTabChanged, 0}, {1, kMsgTabChanged, 0}, {1, kMsgRepaint, kRepaintFull}}));
 
   s.Shell.ActiveTab = b->TabNo - 1;
@@ -488,7 +447,7 @@ TEST_F(TabsTest, TheMainWindowsCloseQuestion) {
     Window("Wnd1", 1);
     Window("Wnd2", 2);
     Window("Wnd3", 3);
-    windows.mayClose = c.mayClose;
+    mayClose = c.mayClose;
     p.messages.answers.assign(c.answers.begin(), c.answers.end());
     EXPECT_EQ(CloseQuery(s, windows), c.closes);
     EXPECT_EQ(p.messages.shown.size(), c.questions);

@@ -2,6 +2,7 @@
 // border byte in row lines.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,19 @@ std::string TempDir();
 std::string DataPath(const std::string& name);
 // Path of a file of the examples folder (sample.orv, VelkSys.cfg).
 std::string ExamplePath(const std::string& name);
+
+// Runs with the current folder changed, and changes it back.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(old_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 }  // namespace velk::test

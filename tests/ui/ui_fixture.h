@@ -21,18 +21,6 @@
 
 namespace velk::test {
 
-// Runs with the current folder changed, and changes it back.
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InFolder() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 inline QColor ColourOf(platform::Colour c) { return QColor(c.R, c.G, c.B); }
 
 inline bool PixelIs(const QImage& im, int x, int y, platform::Colour c) {
