@@ -1,7 +1,12 @@
 #include "shell/desktop_integration.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -113,10 +118,83 @@ void MakeFolder(const std::string& dir) {
   if (ec) throw DesktopError("Cannot create the folder \"" + dir + "\": " + ec.message());
 }
 
-void WriteEntry(const std::string& path, const std::string& text) {
-  MakeFolder(FolderOf(path));
+std::string LeftAsLink(const std::string& path) { return "\"" + path + "\" is a symbolic link: it is left as it is"; }
+
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens the folder `path`, to work in (no read permission needed).
+int OpenFolder(const std::string& path, int at = AT_FDCWD, int flags = 0) {
+  return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
+}
+
+// Refuses a link at `name` in the folder: it is left as it is.
+void RefuseLink(int dirFd, const std::string& name, const std::string& path) {
+  struct stat st;
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    throw DesktopError(LeftAsLink(path));
+}
+
+// The folder of `path`, a path below the XDG folder `base`, opened; the folders
+// between them are made where missing. The base itself may be a link (a home
+// kept elsewhere); no folder below it is reached through one.
+int OpenFolderBelow(const std::string& base, const std::string& path) {
+  MakeFolder(base);
+  Fd dir(OpenFolder(base));
+  if (dir.get() < 0) throw DesktopError("Cannot create the folder \"" + base + "\": " + std::strerror(errno));
+  std::string reached = base;
+  // The folders between the base and the file's name.
+  std::vector<std::string> below;
+  for (std::size_t from = base.size(); from < path.size();) {
+    std::size_t end = path.find('/', from);
+    if (end == std::string::npos) break;  // the rest is the file's name
+    if (end > from) below.push_back(path.substr(from, end - from));
+    from = end + 1;
+  }
+  for (const std::string& name : below) {
+    reached += "/" + name;
+    if (name == "." || name == "..")
+      throw DesktopError("Cannot create the folder \"" + reached + "\": " + std::strerror(EINVAL));
+    if (::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+      throw DesktopError("Cannot create the folder \"" + reached + "\": " + std::strerror(errno));
+    const int next = OpenFolder(name, dir.get(), O_NOFOLLOW);
+    if (next < 0) {
+      const int err = errno;
+      RefuseLink(dir.get(), name, reached);
+      throw DesktopError("Cannot create the folder \"" + reached + "\": " + std::strerror(err));
+    }
+    dir.Reset(next);
+  }
+  const int fd = ::dup(dir.get());
+  if (fd < 0) throw DesktopError("Cannot create the folder \"" + reached + "\": " + std::strerror(errno));
+  return fd;
+}
+
+// Writes one of the registration's files, `path` below the XDG folder `base`,
+// never through a link.
+void WriteEntry(const std::string& base, const std::string& path, const std::string& text) {
+  Fd dir(OpenFolderBelow(base, path));
+  const std::string name = fs::path(path).filename().string();
+  RefuseLink(dir.get(), name, path);
   std::string error;
-  if (!ReplaceFileContents(path, text, error)) throw DesktopError(error);
+  if (!ReplaceFileContentsAt(dir.get(), name, path, text, error, {.followLinks = false}))
+    throw DesktopError(error);
 }
 
 // Runs a helper when the system has it; its result does not matter.
@@ -285,18 +363,29 @@ bool RegisterFileTypes(platform::SystemShell& sys, const std::string& exe) {
   std::string old, error;
   if (ReadWholeFile(f.DesktopEntry(), old, error) && ExecOf(old) == exec) return false;
 
-  WriteEntry(f.Icon("apps", kProgramIconName), kProgramIcon);
-  WriteEntry(f.Icon("mimetypes", IconNameOf(kTableMimeType)), kTableIcon);
-  WriteEntry(f.Icon("mimetypes", IconNameOf(kBaseMimeType)), kBaseIcon);
-  WriteEntry(f.MimePackage(), MimePackageText());
+  WriteEntry(f.DataHome, f.Icon("apps", kProgramIconName), kProgramIcon);
+  WriteEntry(f.DataHome, f.Icon("mimetypes", IconNameOf(kTableMimeType)), kTableIcon);
+  WriteEntry(f.DataHome, f.Icon("mimetypes", IconNameOf(kBaseMimeType)), kBaseIcon);
+  WriteEntry(f.DataHome, f.MimePackage(), MimePackageText());
   if (!f.ConfigHome.empty()) {
+    // The user's other associations are in it: a list that is there but
+    // cannot be read (or is no file) is not replaced.
+    const std::string list = f.MimeApps();
     std::string apps;
-    if (!ReadWholeFile(f.MimeApps(), apps, error)) apps.clear();
-    WriteEntry(f.MimeApps(), WithDefaultApplications(apps));
+    struct stat st;
+    if (::lstat(list.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) throw DesktopError(LeftAsLink(list));
+      if (!ReadWholeFile(list, apps, error))
+        throw DesktopError("Cannot read \"" + list + "\"" + error.substr(std::min(error.size(), list.size())) +
+                           "; it is left as it is");
+    } else if (errno != ENOENT) {
+      throw DesktopError("Cannot read \"" + list + "\": " + std::strerror(errno) + "; it is left as it is");
+    }
+    WriteEntry(f.ConfigHome, list, WithDefaultApplications(apps));
   }
   // The desktop entry comes last: it is what tells a later start that the
   // registration is complete.
-  WriteEntry(f.DesktopEntry(), DesktopEntryText(exe, true));
+  WriteEntry(f.DataHome, f.DesktopEntry(), DesktopEntryText(exe, true));
 
   RunIfPresent(sys, "update-mime-database", {f.DataHome + "/mime"});
   RunIfPresent(sys, "update-desktop-database", {f.DataHome + "/applications"});
@@ -333,19 +422,17 @@ std::string GetShellFolder(platform::SystemShell& sys, const std::string& name) 
 void CreateDesktopShortcut(platform::SystemShell& sys, const std::string& exe) {
   const std::string text = DesktopEntryText(exe, false);
   const std::string folder = GetShellFolder(sys, "Desktop");
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return;
-  const std::string launcher = folder + "/" + fs::path(exe).stem().string() + ".desktop";
-  std::string error;
-  if (!ReplaceFileContents(launcher, text, error)) return;
+  // The desktop folder may be reached through a link; the launcher in it is
+  // never written through one.
+  Fd dir(OpenFolder(folder));
+  if (dir.get() < 0) return;
+  const std::string name = fs::path(exe).stem().string() + ".desktop";
+  const std::string launcher = folder + "/" + name;
+  RefuseLink(dir.get(), name, launcher);
   // Executable where it is readable, so that the desktop starts it.
-  struct stat st {};
-  if (stat(launcher.c_str(), &st) == 0) {
-    mode_t mode = st.st_mode | S_IXUSR;
-    if (st.st_mode & S_IRGRP) mode |= S_IXGRP;
-    if (st.st_mode & S_IROTH) mode |= S_IXOTH;
-    chmod(launcher.c_str(), mode & 07777);
-  }
+  std::string error;
+  if (!ReplaceFileContentsAt(dir.get(), name, launcher, text, error, {.followLinks = false, .executable = true}))
+    return;
   // Desktops that keep a trust mark in the file's metadata.
   RunIfPresent(sys, "gio", {"set", "-t", "string", launcher, "metadata::trusted", "true"});
 }

@@ -67,14 +67,18 @@ std::string WithDefaultApplications(const std::string& mimeapps);
 // exactly this program; then refreshes the desktop's caches and makes the
 // launcher. True when the entries were (re)written. Throws DesktopError when
 // an entry cannot be written or the launcher fails as CreateDesktopShortcut
-// says; the entries written before stay.
+// says; the entries written before stay. Nothing is written through a link:
+// a file or a folder below the XDG folders that is a symbolic link is
+// reported and left as it is, and so is a mimeapps.list that cannot be read
+// (the user's other associations would be lost).
 bool RegisterFileTypes(platform::SystemShell& sys, const std::string& exe);
 
 // Puts a launcher of `exe` on the user's desktop, named after the program
 // with the extension ".desktop", executable and, where the desktop keeps such
 // a mark, trusted. Throws DesktopError when the launcher's text cannot be
-// made or the desktop folder cannot be looked up (GetShellFolder); a launcher
-// that cannot be saved there is left out without a word.
+// made or the desktop folder cannot be looked up (GetShellFolder), and when a
+// symbolic link stands where the launcher goes (it is left as it is); a
+// launcher that cannot be saved there otherwise is left out without a word.
 void CreateDesktopShortcut(platform::SystemShell& sys, const std::string& exe);
 
 // The user folder `name` ("Desktop") from the XDG user-dirs lookup

@@ -4,12 +4,19 @@
 // XDG folders inside a temporary folder, and the real helper programs, where
 // a test runs them, see only that environment.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
+#include "files/file_io.h"
+#include "support/child_process.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_system_shell.h"
 #include "support/tables.h"
@@ -326,6 +333,113 @@ TEST_F(DesktopHome, ALauncherThatCannotBeSavedIsLeftOutQuietly) {
   EXPECT_TRUE(fs::exists(folders.DesktopEntry()));
   // Nobody to mark as trusted.
   for (const auto& run : sys.runs) EXPECT_NE(run[0], "/usr/bin/gio");
+}
+
+// A link planted where the registration writes, to a private file or a folder
+// outside the home: nothing is written through it, the link stays and the
+// error names it.
+TEST_F(DesktopHome, NothingIsWrittenThroughALinkAndTheLinkIsReported) {
+  const std::string outside = TempDir();
+  const std::string secret = outside + "/secret", elsewhere = outside + "/folder";
+  WriteBytes(secret, "private");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  fs::create_directory(elsewhere);
+  struct Case {
+    std::string link;
+    bool toFolder;
+  };
+  auto casesFor = [&](const DesktopFolders& f, const std::string& launcher) {
+    return std::vector<Case>{
+        {f.MimeApps(), false},
+        {f.MimePackage(), false},
+        {f.DesktopEntry(), false},
+        {f.Icon("apps", "velk"), false},
+        {launcher, false},
+        {f.DataHome + "/applications", true},
+        {f.DataHome + "/mime/packages", true},
+        {f.DataHome + "/icons", true},
+        {f.DataHome + "/icons/hicolor/scalable/mimetypes", true},
+    };
+  };
+  const std::size_t count = casesFor(folders, Launcher()).size();
+  for (std::size_t k = 0; k < count; ++k) {
+    // A fresh home for every case.
+    SetUp();
+    const Case c = casesFor(folders, Launcher())[k];
+    fs::create_directories(fs::path(c.link).parent_path());
+    fs::create_symlink(c.toFolder ? elsewhere : secret, c.link);
+    try {
+      shell::RegisterFileTypes(sys, "/opt/velk/velk");
+      ADD_FAILURE() << c.link << ": no error";
+    } catch (const DesktopError& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + c.link + "\" is a symbolic link: it is left as it is");
+    }
+    EXPECT_TRUE(fs::is_symlink(c.link)) << c.link;
+    EXPECT_EQ(ReadBytes(secret), "private") << c.link;
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.link;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.link;
+  }
+  // The XDG folder itself may be a link: a home kept elsewhere is written.
+  SetUp();
+  const std::string data = TempDir();
+  fs::create_directories(home + "/.local");
+  fs::create_directory_symlink(data, home + "/.local/share");
+  EXPECT_TRUE(shell::RegisterFileTypes(sys, "/opt/velk/velk"));
+  EXPECT_TRUE(fs::is_regular_file(data + "/applications/velk.desktop"));
+}
+
+// A mimeapps.list that is there but cannot be read holds associations the
+// registration cannot keep: it is reported and not replaced. Run in a child
+// process (as the user "nobody" when the tests run as root, who could read
+// it), so that a list that would make the reading wait cannot hang the tests.
+TEST_F(DesktopHome, AMimeappsListThatCannotBeReadIsNotReplaced) {
+  const std::string theirs = "[Default Applications]\ntext/plain=editor.desktop;\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+    std::string reason;
+  } cases[] = {
+      {"unreadable",
+       [&](const std::string& list) {
+         WriteBytes(list, theirs);
+         ASSERT_EQ(::chmod(list.c_str(), 0200), 0);
+       },
+       std::strerror(EACCES)},
+      {"a FIFO", [](const std::string& list) { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, kNotRegularFile},
+      {"a folder", [](const std::string& list) { fs::create_directory(list); }, std::strerror(EISDIR)},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string list = folders.MimeApps();
+    fs::create_directories(fs::path(list).parent_path());
+    c.plant(list);
+    if (root) {
+      // The tree from the temporary folder down belongs to "nobody".
+      ASSERT_EQ(::chmod(fs::path(home).parent_path().c_str(), 0755), 0);
+      for (const auto& e : fs::recursive_directory_iterator(home)) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::lchown(home.c_str(), 65534, 65534), 0);
+    }
+    const test::ChildResult r = test::RunInChild([&]() -> std::string {
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return "cannot become nobody";
+      try {
+        shell::RegisterFileTypes(sys, "/opt/velk/velk");
+        return "registered";
+      } catch (const DesktopError& e) {
+        return e.what();
+      }
+    }, {.seconds = 10});
+    EXPECT_FALSE(r.hung) << c.what;
+    EXPECT_EQ(r.out, "Cannot read \"" + list + "\": " + c.reason + "; it is left as it is") << c.what;
+    if (std::string(c.what) == "unreadable") {
+      ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
+      EXPECT_EQ(ReadBytes(list), theirs);
+    }
+    EXPECT_FALSE(fs::exists(folders.DesktopEntry())) << c.what;
+  }
 }
 
 }  // namespace

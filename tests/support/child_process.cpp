@@ -130,8 +130,15 @@ ChildResult RunInChild(const std::function<std::string()>& body, const ChildLimi
 
 ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
                        const std::vector<std::string>& extraEnv, const std::string& folder) {
+  // The tests' environment, with the variables of `extraEnv` in place of
+  // theirs.
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; e && *e; ++e) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(*e);
+    if (!replaced) env.emplace_back(*e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -30,7 +30,8 @@ struct ChildResult {
 ChildResult RunInChild(const std::function<std::string()>& body, const ChildLimits& limits = {});
 
 // Runs the program argv[0] (a full path) with the other elements as its
-// arguments, the environment of the tests and `extraEnv` ("NAME=value").
+// arguments, in `folder` (empty: the current one), with the environment of
+// the tests where `extraEnv` ("NAME=value") does not set a variable.
 ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits = {},
                        const std::vector<std::string>& extraEnv = {}, const std::string& folder = "");
 
