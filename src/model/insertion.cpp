@@ -12,8 +12,6 @@ namespace velk {
 
 namespace {
 
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // Numbers the row group that holds `r` from its line numbers: the rows of a
 // run of consecutive LineNo get Seq 1..k, a group of one row Seq 0. Header
 // rows and body rows never share a group.
