@@ -166,6 +166,19 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
     for (int p = q0 - 1; p > open && blanks < narrowings && r->At(p) == ' '; --p) ++blanks;
     narrowings = std::min({narrowings, blanks, q0 - open - 2});
   }
+  ReplaceCellInStep(s, row, col, text, narrowings);
+  return true;
+}
+
+}  // namespace
+
+void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings) {
+  const int width = s.LastCol->EndPos;
+  const int p0 = col->StartPos;
+  const int q0 = col->EndPos;
+  const int cw0 = q0 - p0 - 1;
+  narrowings = std::clamp(narrowings, 0, cw0 - 1);
+  const int m = static_cast<int>(text.size());
   const int widenings = std::max(0, m - (cw0 - narrowings));
   const int delta = widenings - narrowings;
   if (delta != 0) {
@@ -190,10 +203,7 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   s.VisCols = std::min(s.VisCols, width - narrowings) + widenings;
   for (int i = 0; i < widenings; ++i)
     if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
-  return true;
 }
-
-}  // namespace
 
 std::string GetCellText(const uzel* row, const uzel* col) {
   if (!row || !col) return std::string();
