@@ -75,8 +75,10 @@ int HeadCellSpan(uzel*& col, const uzel* row) {
   return start;
 }
 
-void InsertColumnText(Session& s, int width) {
-  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2)) return;
+void InsertColumnText(Session& s, int width, int blanks) {
+  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2) || blanks < 1) return;
+  // The positions every line grows by.
+  const int grow = width == 1 ? blanks : 2;
   // The first row of the current row group.
   uzel* g = s.CurRow;
   while (g->Seq > 1 && g->Prev) g = g->Prev;
@@ -93,7 +95,7 @@ void InsertColumnText(Session& s, int width) {
   const int moved = top ? c->EndPos : s.CurCol->EndPos;
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
-  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(" ");
+  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
   std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
   for (uzel* r = s.FirstRow; r;) {
     if (r->HeadNo != 0 && !top) {
@@ -102,7 +104,7 @@ void InsertColumnText(Session& s, int width) {
     }
     const int at = std::clamp(c->EndPos - 1, 0, Len(r));
     r->Text.insert(static_cast<std::size_t>(at), piece);
-    if (moved <= r->NodePos) r->NodePos += width;
+    if (moved <= r->NodePos) r->NodePos += grow;
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
       piece = withBorder;
