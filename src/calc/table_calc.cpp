@@ -125,7 +125,8 @@ class ColumnWriter {
     Count(width_[at], -1);
     const int start = col->StartPos + 1;
     int narrowings = Width() - std::max(1, WidestOther(row));
-    if (inStep_ && text.find(kBorder) == std::string::npos) {
+    if (inStep_ && text.find(kBorder) == std::string::npos &&
+        static_cast<long long>(s_.LastCol->EndPos) + static_cast<long long>(text.size()) <= kMaxLineLength) {
       // Every line in step with the column: the narrowing and the widening
       // the text needs change every line once, by their difference.
       s_.CursorX = start;

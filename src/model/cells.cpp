@@ -162,6 +162,8 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   const int q0 = col->EndPos;
   const int cw0 = q0 - p0 - 1;
   if (cw0 < 1 || Len(row) != width || row->At(p0) != kBorder || row->At(q0) != kBorder) return false;
+  // Lines may not grow past the longest a table may have.
+  if (static_cast<long long>(width) + static_cast<long long>(text.size()) > kMaxLineLength) return false;
   const int m = static_cast<int>(text.size());
   int narrowings = cw0 - 1;
   for (const uzel* r = s.FirstRow; r; r = r->Next) {
