@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace velk {
@@ -218,26 +220,38 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   // One read for a regular file of known size. At the reported size a small
   // probe tells whether the file goes on (it grew meanwhile, or the system
-  // reports no size), so that the buffer is not doubled for nothing.
-  bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
-  std::size_t have = 0;
-  char probe[4096];
-  for (;;) {
-    const bool intoBytes = have < bytes.size();
-    char* dst = intoBytes ? bytes.data() + have : probe;
-    const std::size_t room = intoBytes ? bytes.size() - have : sizeof probe;
-    const ssize_t n = ::read(fd.get(), dst, room);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = SystemError(path, errno);
-      bytes.clear();
-      return false;
+  // reports no size), so that the buffer is not doubled for nothing. A file
+  // too big for the memory is an error like any other, not the end of the
+  // program.
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+    std::size_t have = 0;
+    char probe[4096];
+    for (;;) {
+      const bool intoBytes = have < bytes.size();
+      char* dst = intoBytes ? bytes.data() + have : probe;
+      const std::size_t room = intoBytes ? bytes.size() - have : sizeof probe;
+      const ssize_t n = ::read(fd.get(), dst, room);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = SystemError(path, errno);
+        bytes.clear();
+        return false;
+      }
+      if (n == 0) break;
+      if (!intoBytes) bytes.append(probe, static_cast<std::size_t>(n));
+      have += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;
-    if (!intoBytes) bytes.append(probe, static_cast<std::size_t>(n));
-    have += static_cast<std::size_t>(n);
+    bytes.resize(have);
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    error = SystemError(path, ENOMEM);
+    return false;
+  } catch (const std::length_error&) {
+    bytes = std::string();
+    error = SystemError(path, ENOMEM);
+    return false;
   }
-  bytes.resize(have);
   return true;
 }
 
