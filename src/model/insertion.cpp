@@ -39,7 +39,9 @@ void NumberGroup(uzel* r) {
 // Links `n` next to CurRow as the list operation does: before it when
 // CurRow.Kind is 9, else after it (appended after the last row). The first
 // row keeps its place: it carries the fixed part's right border.
-void LinkRow(Session& s, uzel* n, bool before) {
+// Links n before or after the current row; the rows after n move down by
+// `linesBelow` line numbers.
+void LinkRow(Session& s, uzel* n, bool before, int linesBelow) {
   uzel* cur = s.CurRow;
   if (!before && cur == s.LastRow) {
     NodeListOp(s, 'I', s.FirstRow, s.LastRow, n);
@@ -47,7 +49,7 @@ void LinkRow(Session& s, uzel* n, bool before) {
   }
   const char kind = cur->Kind;
   if (!before) cur->Kind = 0;
-  NodeListOp(s, 'S', s.FirstRow, s.LastRow, n);
+  NodeListOp(s, 'S', s.FirstRow, s.LastRow, n, linesBelow);
   cur->Kind = kind;
 }
 
@@ -127,13 +129,11 @@ void InsertRow(Session& s, int code) {
       // Inserted as the first line of the group, the row carries its start.
       if (!prevInGroup) n->NodePos = cur->NodePos;
     }
-    LinkRow(s, n, true);
-    for (uzel* r = cur; r; r = r->Next) r->LineNo += shift;
+    LinkRow(s, n, true, shift);
   } else {
     const int step = newNode ? 2 : 1;
     n->LineNo = cur->LineNo + step;
-    LinkRow(s, n, false);
-    for (uzel* r = n->Next; r; r = r->Next) r->LineNo += step;
+    LinkRow(s, n, false, step);
   }
   s.CurRow = n;
   const int index = NodeIndex(n);
