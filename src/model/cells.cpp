@@ -20,9 +20,6 @@ constexpr int kWideView = kWorkSheetView;
 
 int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 
-// Horizontal scroll that applies to `col`: fixed columns never scroll.
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // The cell of `row` under `col`: its first position, and the column it ends
 // in (the column itself in a body row; a header cell may span several).
 struct CellPlace {
@@ -207,9 +204,7 @@ std::string GetCellText(const uzel* row, const uzel* col) {
 bool FindColumnByName(std::string& name, const uzel* row, uzel*& col) {
   name = Cp1251UpperText(name);
   if (!row || !col || name.empty()) return false;  // an empty name names no column
-  const uzel* names = row;
-  while (names->Prev) names = names->Prev;
-  while (names && names->HeadNo != 0) names = names->Next;
+  const uzel* names = NamesRow(row);
   if (!names) return false;
   for (uzel* c = ListHead(col); c; c = c->Next) {
     if (Cp1251UpperText(GetCellText(names, c)) == name) {
@@ -224,6 +219,12 @@ bool IsCellBlank(Session& s, const uzel* row) {
   if (!row || !s.CurCol) return true;
   const CellPlace cell = PlaceOf(row, s.CurCol);
   return AllBlank(row, cell.start, CellEnd(row, cell.start));
+}
+
+bool TypedCharacterFits(const uzel* row, int start, int at) {
+  if (!row) return false;
+  const int end = CellEnd(row, start);
+  return at < end && row->At(end - 1) == ' ';
 }
 
 void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col) {
@@ -441,16 +442,15 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     const char c = text[static_cast<std::size_t>(caret - 1)];
     int end = CellEnd(row, cell.start);
     bool write = true;
-    int at;
-    if (row->At(end - 1) == ' ') {
-      at = s.CursorX + b;
-    } else {
+    // Where the box put the character: the caret counts from the first
+    // position the box shows.
+    int at = caret + shown - 1;
+    if (!TypedCharacterFits(row, cell.start, at)) {
       // The cell is full: its column grows by one position in every row.
       WidenColumn(s);
       const int widened = CellEnd(row, cell.start);
       write = widened > end && row->At(widened - 1) == ' ';
       end = widened;
-      at = caret + shown - 1;
     }
     if (write) {
       at = std::clamp(at, cell.start, end - 1);
