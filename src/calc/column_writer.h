@@ -9,6 +9,7 @@
 
 #include "model/base_marks.h"
 #include "model/editing.h"
+#include "model/grid.h"
 #include "model/nodes.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -17,7 +18,9 @@
 namespace velk {
 
 // Writes values into the columns of the current table (EnterColumn, then
-// Write for rows of that column, each row once, with its NodeIndex).
+// Write for rows of that column, each row once, with its NodeIndex), with the
+// same result as SetCellText, at a cost that does not grow with the length
+// of the column.
 //
 // SetCellText empties the cell by deleting at its first position once per
 // position, and every deletion tests all lines of the table for whether the
@@ -47,9 +50,18 @@ class ColumnWriter {
     width_.assign(static_cast<std::size_t>(rows_), 0);
     count_.assign(static_cast<std::size_t>(Width() + 1), 0);
     widest_ = 0;
+    inStep_ = Width() >= 1;
+    const int length = s_.LastCol ? s_.LastCol->EndPos : 0;
     int i = 0;
     for (uzel* r = s_.FirstRow; r; r = r->Next, ++i) {
-      if (r->HeadNo != 0) continue;
+      if (static_cast<int>(r->Text.size()) != length || r->At(col->StartPos) != kBorder ||
+          r->At(col->EndPos) != kBorder)
+        inStep_ = false;
+      if (r->HeadNo != 0) {
+        for (int p = col->StartPos + 1; p < col->EndPos && inStep_; ++p)
+          if (r->At(p) == kBorder) inStep_ = false;
+        continue;
+      }
       width_[static_cast<std::size_t>(i)] = ContentWidth(r);
       Count(width_[static_cast<std::size_t>(i)], +1);
     }
@@ -71,27 +83,28 @@ class ColumnWriter {
     s_.CurCol = col;
     s_.CursorY = index + 1;
 
-    // Empty the cell: the deletions that narrow the column, then blanks.
     const std::size_t at = static_cast<std::size_t>(index);
     Count(width_[at], -1);
     const int start = col->StartPos + 1;
     int narrowings = Width() - std::max(1, WidestOther(row));
-    for (; narrowings > 0; --narrowings) {
-      const int before = col->EndPos;
+    if (inStep_ && text.find(kBorder) == std::string::npos &&
+        static_cast<long long>(s_.LastCol->EndPos) + static_cast<long long>(text.size()) <= kMaxLineLength) {
+      // Every line in step with the column: the narrowing and the widening
+      // the text needs change every line once, by their difference.
       s_.CursorX = start;
-      int code = kDeleteCode;
-      DeleteCharAt(s_, code);
-      if (col->EndPos == before) break;  // the engine kept the width
-    }
-    for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
-
-    s_.CursorX = start;
-    if (static_cast<int>(text.size()) <= Width() && text.find(kBorder) == std::string::npos &&
-        row->At(col->StartPos) == kBorder && row->At(col->EndPos) == kBorder) {
-      // The text fits the blank cell: putting it character by character
-      // gives the text followed by the cell's blanks.
-      row->Text.replace(static_cast<std::size_t>(start - 1), text.size(), text);
+      ReplaceCellInStep(s_, row, col, text, narrowings);
     } else {
+      // Empty the cell: the deletions that narrow the column, then blanks.
+      for (; narrowings > 0; --narrowings) {
+        const int before = col->EndPos;
+        s_.CursorX = start;
+        int code = kDeleteCode;
+        DeleteCharAt(s_, code);
+        if (col->EndPos == before) break;  // the engine kept the width
+      }
+      for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+
+      s_.CursorX = start;
       uzel* r = row;
       uzel* c = col;
       WriteCellText(s_, text, r, c, 0, kKeyReplace);
@@ -111,7 +124,7 @@ class ColumnWriter {
     s_.ScrollX = s_.LastCol && s_.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
     s_.ScrollY = keptScrollY > 0 && rows_ > w->ViewRows ? keptScrollY : 0;
     s_.VisCols = std::min(s_.VisCols, w->ViewCols);
-    s_.CursorX = col->StartPos + 1 - (col->Seq == 0 ? s_.ScrollX : 0);
+    s_.CursorX = col->StartPos + 1 - ScrollOf(s_, col);
     if (s_.CurRow) s_.CursorY = keptRowIndex_ + 1 - (s_.CurRow->HeadNo == 0 ? s_.ScrollY : 0);
     StoreContext(s_);
   }
@@ -166,6 +179,7 @@ class ColumnWriter {
   std::vector<int> width_;  // content width of every line of the column
   std::vector<int> count_;  // body lines by content width
   int widest_ = 0;
+  bool inStep_ = false;  // every line as long as the table with the column's borders and none inside
 };
 
 }  // namespace velk

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/records.h"
 #include "model/session.h"
@@ -39,9 +40,22 @@ bool FindColumnByName(std::string& name, const uzel* row, uzel*& col);
 bool IsCellBlank(Session& s, const uzel* row);
 // Replaces the content of the cell by `text` (the column grows or narrows).
 void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col);
+// SetCellText's replacement of a body cell (text without borders) for a
+// caller that knows how far emptying the cell narrows its column (the
+// blanks at the column's end that every other line has, at most its width
+// less one) and whose lines are all in step with the column (as long as the
+// table is wide, a border at both ends of the column, no border inside it):
+// every line changes once, by the difference, whatever the widths.
+void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings);
 // The engine: `text` is the edit box's new text (the clipboard text for cut
 // and paste), `caret` the caret position in the edit box.
 void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key);
+// Whether a character typed at line position `at` into the cell of `row`
+// that starts at `start` fits without widening the column: it lands inside
+// the cell and the cell's last position is a blank, which it pushes out. A
+// blank the user typed at the cell's end is text like any other: a character
+// typed after it lands beyond the cell, which is then full.
+bool TypedCharacterFits(const uzel* row, int start, int at);
 // The extent of the cell covering `bottom` in `col`, moved on over the
 // following columns while they give the same extent.
 void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col);

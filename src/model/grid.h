@@ -11,13 +11,31 @@
 
 namespace velk {
 
+// Horizontal scroll that applies to `col`: ScrollX for a scrollable column,
+// 0 for a fixed one (fixed columns never scroll) and for no column.
+inline int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
+
+// The line position where the edit box's text starts for a cell of `col`
+// whose first character position is `cellStart`: the cell's own start, but
+// a scrollable cell that starts under the fixed part (the first scrollable
+// column always does) shows from the fixed part's border on. Needs the
+// context's FirstRow.
+inline int EditBoxTextStart(const Session& s, const uzel* col, int cellStart) {
+  const int b = ScrollOf(s, col);
+  const int edge = s.FirstRow->NodePos;  // right border of the fixed part
+  int start = col == s.FirstScrollCol ? edge + 1 : cellStart - b;
+  if (col->Seq == 0 && start <= edge) start = edge + 1;
+  return start + b;
+}
+
 // The cell of `row` that covers the start of `col`: returns the position of
 // its first character and moves `col` to the last column the cell spans.
 int HeadCellSpan(uzel*& col, const uzel* row);
 
-// Width 1 widens CurCol by one blank in every row; width 2 inserts the text of
-// a new column (a border and a blank) right of CurCol.
-void InsertColumnText(Session& s, int width);
+// Width 1 widens CurCol by `blanks` blanks in every row (in one pass over
+// the rows, as that many widenings by one would leave them); width 2 inserts
+// the text of a new column (a border and a blank) right of CurCol.
+void InsertColumnText(Session& s, int width, int blanks = 1);
 
 void ShiftCellUp(Session& s, uzel*& row, uzel*& stop, uzel*& col);
 void ShiftCellDown(Session& s, uzel*& bottom, uzel*& col);

@@ -216,6 +216,20 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int
   }
 }
 
+const uzel* NamesRow(const uzel* row) {
+  if (!row) return nullptr;
+  // From a header row it lies below; from a body row it is the row after the
+  // last header row (the first row when there is no header).
+  if (row->HeadNo != 0) {
+    while (row && row->HeadNo != 0) row = row->Next;
+    return row;
+  }
+  while (row->Prev && row->Prev->HeadNo == 0) row = row->Prev;
+  return row;
+}
+
+uzel* NamesRow(uzel* row) { return const_cast<uzel*>(NamesRow(static_cast<const uzel*>(row))); }
+
 int NodeIndex(const uzel* node) {
   if (!node) return 0;
   if (node->Index >= 0) return node->Index;

@@ -22,6 +22,11 @@ int CountNodesBefore(const uzel* node);
 // Gives `node` and every node after it its Index, after a change to the links
 // in front of them; with `lines` they also move by that many line numbers.
 void RenumberIndexFrom(uzel* node, int lines = 0);
+// The names row of the table that holds `row`: the first body row of its
+// row list (in a base and its sheets the row of the column names); null when
+// the list has no body row.
+uzel* NamesRow(uzel* row);
+const uzel* NamesRow(const uzel* row);
 
 // The smallest table: one fixed column 1..3 and one row "│ │".
 void InitEmptyTable(Session& s);

@@ -28,7 +28,7 @@ constexpr int kModeAfterCaret = 5;
 bool IsHeader(const uzel* row) { return row && row->HeadNo != 0; }
 
 // Horizontal offset of the current column: fixed columns never scroll.
-int ColOffset(const Session& s) { return s.CurCol && s.CurCol->Seq == 0 ? s.ScrollX : 0; }
+int ColOffset(const Session& s) { return ScrollOf(s, s.CurCol); }
 // Vertical offset of a row: header rows never scroll.
 int RowOffset(const Session& s, const uzel* row) { return IsHeader(row) ? 0 : s.ScrollY; }
 
@@ -55,15 +55,7 @@ void MarkModified(Session& s) {
 }
 
 // The absolute position of the edit box's first character.
-int BoxStart(const Session& s) {
-  const int b = ColOffset(s);
-  const int edge = FixedEdge(s);
-  int start;
-  if (s.CurCol == s.FirstScrollCol) start = edge + 1;
-  else start = CellTextStart(s) - b;
-  if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
-  return start + b;
-}
+int BoxStart(const Session& s) { return EditBoxTextStart(s, s.CurCol, CellTextStart(s)); }
 
 // ---- the keys ----
 
@@ -322,9 +314,10 @@ void LastRowOfArea(Session& s, EditBoxHost& box, int& key) {
 
 // A typed character into a full fixed cell while the fixed part is within
 // six characters of the view's width: the column may not grow.
-void CheckWidthLimit(Session& s, int& key) {
+void CheckWidthLimit(Session& s, EditBoxHost& box, int& key) {
   if (s.CurWin->ViewCols >= FixedEdge(s) + 6 || s.CurCol->Seq == 0) return;
-  if (s.CurRow->At(s.CurCol->EndPos - 1) == ' ') return;
+  // The character would go in after the caret's character.
+  if (TypedCharacterFits(s.CurRow, CellTextStart(s), BoxStart(s) + box.Caret())) return;
   s.Messages().Inform(kWidthLimitMessage);
   s.LastKey = kLastKeyProgram;
   key = kVkDone;  // the edit box keeps the table's text
@@ -375,7 +368,14 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
   switch (key) {
     case kVkBack:
       s.LastKey = kVkBack;
-      if (CloseUp(s, box)) key = kVkDone;
+      if (box.HasSelection()) {
+        // The selection goes as one edit; the clipboard keeps what it held.
+        box.DeleteSelection();
+        s.LastKey = kLastKeyProgram;
+        key = kVkDone;
+      } else if (CloseUp(s, box)) {
+        key = kVkDone;
+      }
       return;
     case kVkReturn:
       BreakLine(s, box);
@@ -420,7 +420,7 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
         key = kVkDone;
         return;
       }
-      if (!typed.empty()) CheckWidthLimit(s, key);
+      if (!typed.empty()) CheckWidthLimit(s, box, key);
       return;
   }
 }
@@ -467,7 +467,10 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
   const std::string content = CellContent(s.CurRow, s.CurCol, cellStart);
   std::string next = content;
   if (!clipboard) {
-    const int at = std::clamp(s.CursorX + ColOffset(s) - cellStart, 0, static_cast<int>(content.size()));
+    // A typed character stands where the box put it, which may be past the
+    // end of a full cell (the cursor then stops at the cell's last position).
+    const int pos = deletion ? s.CursorX + ColOffset(s) : BoxStart(s) + caret - 1;
+    const int at = std::clamp(pos - cellStart, 0, static_cast<int>(content.size()));
     if (deletion) {
       if (at < static_cast<int>(next.size())) next.erase(static_cast<std::size_t>(at), 1);
     } else {
