@@ -506,6 +506,121 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   LoadContext(s);
 }
 
+int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& rep) {
+  auto say = [&](const std::string& text) {
+    rep.fault = text;
+    s.Messages().Show(platform::MsgIcon::Information, platform::MsgButtons::Ok, text);
+    return -1;
+  };
+  s.CurWin = stored;
+  stored->ViewRows = stored->ViewCols = kWorkSheetView;
+  LoadContext(s);
+  if (!s.TopRow || !s.TopRow->Next) return say("Это не база данных.");
+  StoredRecords store;
+  store.Load(s, stored);
+
+  s.CurWin = edits;
+  edits->ViewRows = edits->ViewCols = kWorkSheetView;
+  LoadContext(s);
+  uzel* names = s.TopRow;
+  if (!names) return say(std::string(kStoredBaseLacksColumn));
+  std::vector<uzel*> cols;
+  std::vector<int> storedOf;
+  for (uzel* c = s.FirstCol; c; c = c->Next) {
+    const std::string name = GetCellText(names, c);
+    if (name.empty()) continue;
+    const int j = store.ColumnNamed(Cp1251UpperText(name));
+    if (j < 0) return say(kStoredBaseLacksColumn + Cp1251ToUtf8(name));
+    cols.push_back(c);
+    storedOf.push_back(j);
+    c->Kind = store.columns[static_cast<std::size_t>(j)]->Kind;
+  }
+  std::vector<uzel*> keyCols;
+  for (int kc : store.keyColumns) {
+    uzel* found = nullptr;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (storedOf[i] == kc) found = cols[i];
+    if (!found) return say("  В таблице нет колонки  " + Cp1251ToUtf8(store.names[static_cast<std::size_t>(kc)]));
+    keyCols.push_back(found);
+  }
+  uzel* firstData = names->Next;
+  const std::size_t lastStored = store.columns.size() - 1;
+
+  // The values read: numbers in money form, dates as dates.
+  for (std::size_t i = 0; i < cols.size() && firstData; ++i) {
+    const std::size_t j = static_cast<std::size_t>(storedOf[i]);
+    if (store.computed[j] || j == lastStored) continue;
+    const char kind = cols[i]->Kind;
+    if (kind != 'F' && kind != '4' && kind != 'D') continue;
+    uzel* row = firstData;
+    s.CurRow = firstData;
+    if (!CheckColumnValues(s, row, cols[i])) {
+      rep.faultRow = row;
+      rep.fault = "refused";
+      return -1;
+    }
+  }
+
+  // The records, their key paths as a tree.
+  std::vector<std::string> keys(keyCols.size());
+  bool any = false;
+  std::set<KeyPath> seen;
+  DateValue today;
+  const platform::DateTime now = s.Platform().Time().Now();
+  today.year = now.year;
+  today.month = now.month;
+  today.day = now.day;
+  const std::string todayText = DateToText(s.Formats, today);
+  std::map<KeyPath, StoredRecord> records = store.records;
+  for (uzel* r = firstData; r; r = r->Next) {
+    if (r->HeadNo != 0) continue;
+    bool blank = true;
+    for (uzel* c : cols) blank = blank && GetCellText(r, c).empty();
+    if (blank) continue;
+    std::size_t from = keyCols.size();
+    for (std::size_t k = 0; k < keyCols.size() && from == keyCols.size(); ++k)
+      if (!GetCellText(r, keyCols[k]).empty()) from = k;
+    if (from == keyCols.size() || (!any && from != 0)) {
+      rep.faultRow = r;
+      return say(kRootValueRequired);
+    }
+    for (std::size_t k = from; k < keyCols.size(); ++k) {
+      keys[k] = GetCellText(r, keyCols[k]);
+      if (keys[k].empty()) keys[k] = "?";
+    }
+    any = true;
+    const KeyPath path = store.PathOf(s, keys, keys.size());
+    if (!seen.insert(path).second) {
+      rep.faultRow = r;
+      return say(kDuplicateKey + Cp1251ToUtf8(Cp1251UpperText(keys.back())));
+    }
+    auto it = records.find(path);
+    if (it == records.end()) {
+      it = records.try_emplace(path).first;
+      it->second.keys = keys;
+      it->second.lines.emplace_back(store.columns.size());
+      ++rep.inserted;
+    } else {
+      ++rep.updated;
+    }
+    std::vector<std::string>& cells = it->second.lines.front();
+    cells.resize(store.columns.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const std::size_t j = static_cast<std::size_t>(storedOf[i]);
+      if (store.computed[j] || store.columns[j]->Seq != 0) continue;
+      const std::string text = GetCellText(r, cols[i]);
+      if (!text.empty()) cells[j] = text;
+    }
+    cells[lastStored] = todayText;
+  }
+
+  store.records = std::move(records);
+  s.CurWin = stored;
+  LoadContext(s);
+  store.Store(s, stored);
+  return 0;
+}
+
 void ClearSaveMarks(Session& s) {
   uzel* first = s.TopRow && s.TopRow->Next ? s.TopRow->Next->Next : nullptr;
   if (!first) return;

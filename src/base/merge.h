@@ -88,6 +88,21 @@ struct MergeReport {
 // marks and notes are left for the save to clear once the base is written.
 void MergeIntoStoredBase(Session& s, int& code, MergeReport* report = nullptr);
 
+// Merges the records of the table `edits` into the stored base `stored`
+// (both read from files), as a general input merges records typed as new
+// records into a base window that shows none of the stored ones. The first
+// body row of `edits` names columns of the base (every key column, any
+// others); each further row is a record, typed as a tree: a key cell left
+// empty belongs to the node above. A record whose key path exists has its
+// filled cells copied over; a new one goes in at its key order. Numbers are
+// rewritten in money form, the last column ("DTNow") of every record touched
+// gets today's date, the formulas of the first record stay. Refused with the
+// message shown (and -1 returned, nothing changed): a column the base lacks
+// or a key column the table lacks, a number or date that does not read, a
+// root key left empty, two records with the same key path. 0: `stored` holds
+// the merged base, current with its context loaded.
+int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& report);
+
 // Clears the save marks of the base window (context loaded): EditMark and
 // InsertPos of every body row, the notes of every column, the formula marks.
 void ClearSaveMarks(Session& s);

@@ -15,6 +15,13 @@
 //                           condition row under the column NAME, run the base
 //                           and write its table copy to OUT; prints
 //                           "records: N" (records kept) and "rows: M"
+//   velk-cli merge BASE EDITS OUT
+//                           merge the records of the table EDITS (its first
+//                           body row names columns of the base) into the base
+//                           BASE and write the base to OUT (it may be BASE);
+//                           prints "inserted: N" and "updated: M"; a value,
+//                           key or column the merge refuses: exit 5, nothing
+//                           written
 //   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
 //                           in either case) as "row<TAB>column name<TAB>cell text",
 //                           the row counted from 1 at the table's first line and
@@ -43,6 +50,7 @@
 #include "calc/conditions.h"
 #include "calc/table_calc.h"
 #include "base/csv_table.h"
+#include "base/merge.h"
 #include "files/csv.h"
 #include "files/file_io.h"
 #include "files/velk_format.h"
@@ -358,6 +366,31 @@ int Run(velk::Session& s, const Args& args) {
   return kExitOk;
 }
 
+// The bulk update of a base from a table: every record of EDITS merged into
+// the stored base by its key path, the base written to OUT atomically.
+int Merge(velk::Session& s, const Args& args) {
+  velk::ResetRegistry(s);
+  int code = 0;
+  velk::BaseReadFailure why = velk::BaseReadFailure::None;
+  s.CurPath = args[0];
+  velk::ReadBaseFile(s, code, &why);
+  if (code < 0) return why == velk::BaseReadFailure::CannotOpen ? kExitCannotOpen : kExitNotVelk;
+  velk::okno2* stored = s.CurWin;
+  velk::CreateWindowRecord(s, 40);
+  velk::okno2* edits = s.CurWin;
+  const std::uint8_t r = velk::ReadVelkFile(s, args[1]);
+  if (r == velk::kReadCannotOpen) return kExitCannotOpen;
+  if (r != velk::kReadOk) return kExitNotVelk;
+  velk::MergeReport report;
+  if (velk::MergeTableIntoBase(s, stored, edits, report) < 0) return kExitRefused;
+  stored->FileName = args[2];
+  velk::WriteBase(s, code);
+  if (code < 0) return kExitCannotWrite;
+  Print("inserted", std::to_string(report.inserted));
+  Print("updated", std::to_string(report.updated));
+  return kExitOk;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -374,6 +407,7 @@ constexpr Command kCommands[] = {
     {"import", "IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]", kOwnOperands, Import},
     {"find", "FILE TEXT", 2, Find},
     {"run", "BASE OUT [NAME=CONDITION]...", kOwnOperands, Run},
+    {"merge", "BASE EDITS OUT", 3, Merge},
 };
 
 int Usage() {
