@@ -402,7 +402,8 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
 
   // Key changes, row by row from the top, level by level: every one checked
   // on the records before anything is applied.
-  std::map<KeyPath, StoredRecord> records = store.records;
+  // The records are a copy of the sheet's: a fault leaves the sheet as it was.
+  std::map<KeyPath, StoredRecord>& records = store.records;
   for (uzel* r = winFirst; r; r = r->Next) {
     if (EditMark(r) == kRowUnchanged || EditMark(r) == kRowInserted) continue;
     for (std::size_t k = 0; k < keyCount; ++k) {
@@ -483,7 +484,6 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   }
 
   // All checked: the store takes the merged records.
-  store.records = std::move(records);
   store.formulas = formulas;
   store.computed = computed;
   s.CurWin = sheet;
@@ -546,22 +546,38 @@ int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& rep
   uzel* firstData = names->Next;
   const std::size_t lastStored = store.columns.size() - 1;
 
-  // The values read: numbers in money form, dates as dates.
-  for (std::size_t i = 0; i < cols.size() && firstData; ++i) {
-    const std::size_t j = static_cast<std::size_t>(storedOf[i]);
-    if (store.computed[j] || j == lastStored) continue;
-    const char kind = cols[i]->Kind;
-    if (kind != 'F' && kind != '4' && kind != 'D') continue;
-    uzel* row = firstData;
-    s.CurRow = firstData;
-    if (!CheckColumnValues(s, row, cols[i])) {
-      rep.faultRow = row;
-      rep.fault = "refused";
-      return -1;
-    }
-  }
-
   // The records, their key paths as a tree.
+  // A value read as its column's kind: numbers rewritten in money form.
+  auto reads = [&](std::size_t i, uzel* r, std::string& text) {
+    const std::size_t j = static_cast<std::size_t>(storedOf[i]);
+    const char kind = cols[i]->Kind;
+    if (text.empty() || text == "?" || store.computed[j] || j == lastStored) return true;
+    if (kind == 'F' || kind == '4') {
+      const std::string normal = NormalizeNumberText(s.Formats, text);
+      double v = 0;
+      std::string money;
+      if (TextToFloat(s.Formats, normal, v)) money = MoneyText(s.Formats, v);
+      if (money.empty()) {
+        rep.faultRow = r;
+        say(" Не цифра в числе :" + Cp1251ToUtf8(normal));
+        return false;
+      }
+      text = money;
+    } else if (kind == 'D') {
+      DateValue d;
+      if (!TextToDateTime(s, text, d)) {
+        rep.faultRow = r;
+        say(std::string(kDateErrorKind) + "\r\n" + DateErrorText(text) + "\r\n" + Cp1251ToUtf8(KeyPathText(s, r)));
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<std::size_t> keyIndex;  // into cols
+  for (uzel* kc : keyCols)
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (cols[i] == kc) keyIndex.push_back(i);
+
   std::vector<std::string> keys(keyCols.size());
   bool any = false;
   std::set<KeyPath> seen;
@@ -571,7 +587,7 @@ int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& rep
   today.month = now.month;
   today.day = now.day;
   const std::string todayText = DateToText(s.Formats, today);
-  std::map<KeyPath, StoredRecord> records = store.records;
+  std::map<KeyPath, StoredRecord>& records = store.records;
   for (uzel* r = firstData; r; r = r->Next) {
     if (r->HeadNo != 0) continue;
     bool blank = true;
@@ -587,6 +603,7 @@ int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& rep
     for (std::size_t k = from; k < keyCols.size(); ++k) {
       keys[k] = GetCellText(r, keyCols[k]);
       if (keys[k].empty()) keys[k] = "?";
+      if (!reads(keyIndex[k], r, keys[k])) return -1;
     }
     any = true;
     const KeyPath path = store.PathOf(s, keys, keys.size());
@@ -608,13 +625,13 @@ int MergeTableIntoBase(Session& s, okno2* stored, okno2* edits, MergeReport& rep
     for (std::size_t i = 0; i < cols.size(); ++i) {
       const std::size_t j = static_cast<std::size_t>(storedOf[i]);
       if (store.computed[j] || store.columns[j]->Seq != 0) continue;
-      const std::string text = GetCellText(r, cols[i]);
+      std::string text = GetCellText(r, cols[i]);
+      if (!reads(i, r, text)) return -1;
       if (!text.empty()) cells[j] = text;
     }
     cells[lastStored] = todayText;
   }
 
-  store.records = std::move(records);
   s.CurWin = stored;
   LoadContext(s);
   store.Store(s, stored);
