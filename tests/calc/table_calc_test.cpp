@@ -391,6 +391,7 @@ okno2* Build(Session& s, const RandomTable& t) {
 TEST(RunTableRandom, SameAsCellByCell) {
   std::mt19937 rng(20260518);
   int resized = 0;  // rounds in which a column grew or narrowed
+  int changed = 0;  // rounds in which the run changed the table
   for (int round = 0; round < 400; ++round) {
     const RandomTable t = MakeRandomTable(rng);
     test::ScriptedPlatform p1, p2;
@@ -403,10 +404,21 @@ TEST(RunTableRandom, SameAsCellByCell) {
       LoadContext(*s);
     }
     const std::vector<int> before = test::Borders(*fast.CurWin);
+    const std::vector<std::string> linesBefore = test::Lines(*fast.CurWin);
     int r1 = -1, r2 = -1;
-    RunTable(fast, r1);
+    bool wrote = false;
+    RunTable(fast, r1, wrote);
     RunTableCellByCell(slow, r2);
     const Snapshot a = Take(fast), b = Take(slow);
+    // The run tells whether it changed the table.
+    ASSERT_EQ(wrote, test::Lines(*fast.CurWin) != linesBefore) << "round " << round;
+    changed += wrote;
+    // A second run over the values writes nothing the table does not hold.
+    int r3 = -1;
+    bool again = true;
+    const std::vector<std::string> linesAfter = test::Lines(*fast.CurWin);
+    RunTable(fast, r3, again);
+    ASSERT_EQ(again, test::Lines(*fast.CurWin) != linesAfter) << "round " << round;
     ASSERT_EQ(a.lines, b.lines) << "round " << round;
     ASSERT_EQ(a.rowFields, b.rowFields) << "round " << round;
     ASSERT_EQ(a.colFields, b.colFields) << "round " << round;
@@ -414,6 +426,7 @@ TEST(RunTableRandom, SameAsCellByCell) {
     resized += test::Borders(*fast.CurWin) != before;
   }
   EXPECT_GT(resized, 200);
+  EXPECT_GT(changed, 200);
 }
 
 }  // namespace
