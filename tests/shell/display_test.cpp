@@ -216,13 +216,14 @@ TEST_F(DisplayTest, HorizontalBarWhenTheColumnsOutgrowTheView) {
   EXPECT_FALSE(bars.Y.Enabled);
 }
 
-TEST_F(DisplayTest, VerticalBarPositionFollowsTheScrollOrJumpsToTheEnd) {
+TEST_F(DisplayTest, VerticalBarPositionIsTheScroll) {
   struct Case {
     int bodyRows, scrollY, position;
   } cases[] = {
       {40, 7, 7},    // scrolled: the scroll offset
-      {40, 0, 31},   // far more rows than the page: the end of the range
+      {40, 0, 0},    // far more rows than the page, at the top: the top
       {15, 0, 0},    // a few more rows than the view
+      {40, 31, 31},  // the last row on the last line: the end of the range
   };
   for (const Case& c : cases) {
     ResetRegistry(s);
