@@ -198,7 +198,9 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
       if (x >= 0) c.Line(x, w.GridH, w.GridW, w.GridH, kBlack, 1);
       break;
     }
-    if (p == s.LastHeadRow) {
+    // The body goes on at TopRow; a TopRow in the header (a view out of
+    // step with the table) would draw the header again and again.
+    if (p == s.LastHeadRow && s.TopRow->HeadNo == 0) {
       p = s.TopRow;
       index = topIndex;
     } else {
