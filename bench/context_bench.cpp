@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/records.h"
+#include "model/nodes.h"
 #include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
@@ -38,6 +39,8 @@ struct BigTable {
       if (w->LastCol) w->LastCol->Next = c; else w->FirstCol = c;
       w->LastCol = c;
     }
+    RenumberIndexFrom(w->FirstRow);  // as the reader leaves them
+    RenumberIndexFrom(w->FirstCol);
     w->CurRow = w->FirstRow->Next;
     w->CurCol = w->LastCol;
     w->ViewCols = 77;

@@ -100,6 +100,8 @@ struct Table {
       w->LastCol = c;
       cols.push_back(c);
     }
+    RenumberIndexFrom(w->FirstRow);  // as the reader leaves them
+    RenumberIndexFrom(w->FirstCol);
     w->FirstCol->LineNo = 2;
     w->CurRow = Middle();
     w->CurCol = cols[kName];

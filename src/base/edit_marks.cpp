@@ -4,6 +4,7 @@
 #include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
+#include "model/nodes.h"
 
 namespace velk {
 
@@ -29,9 +30,7 @@ void TakeTypeLetter(Session& s, const uzel* row, uzel* col) {
 // formula.
 void MarkColumnFormula(Session& s, uzel* row, uzel* col) {
   if (col->Kind != 'F' && col->Kind != '4' && col->Kind != 'P') return;
-  uzel* names = row;
-  while (names->Prev) names = names->Prev;
-  while (names && names->HeadNo != 0) names = names->Next;
+  uzel* names = NamesRow(row);
   uzel* first = names && names->Next ? names->Next->Next : nullptr;
   if (!first) return;
   int code = -1;

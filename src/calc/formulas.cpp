@@ -29,19 +29,6 @@ bool EndsWithAny(const std::string& t, std::string_view chars) {
   return !t.empty() && chars.find(t.back()) != std::string_view::npos;
 }
 
-// The first body row of `row`'s table, or null when it has none. From a
-// header row it lies below; from a body row it is the row after the last
-// header row (the first row when there is no header).
-uzel* FindNamesRow(uzel* row) {
-  if (!row) return nullptr;
-  if (row->HeadNo != 0) {
-    while (row && row->HeadNo != 0) row = row->Next;
-    return row;
-  }
-  while (row->Prev && row->Prev->HeadNo == 0) row = row->Prev;
-  return row;
-}
-
 // The first record: the second body row after the names row.
 uzel* FirstRecordOf(uzel* names) {
   return names && names->Next ? names->Next->Next : nullptr;
@@ -303,7 +290,7 @@ void Translate(Session& s, uzel* row, uzel* col, std::string& text, int& code, F
   if (!row || !col) return;
   text = Trimmed(text);
   if (IsTextKind(col->Kind) || text.empty()) return;
-  uzel* names = cache ? cache->NamesRow(row) : FindNamesRow(row);
+  uzel* names = cache ? cache->NamesRow(row) : NamesRow(row);
   if (!names) return;
   Translation(s, row, col, names, cache, code).Run(text, code);
 }
@@ -362,7 +349,7 @@ void TranslateFormula(Session& s, uzel* row, uzel* col, std::string& text, int& 
 bool CheckColumnFormula(Session& s, uzel* row, uzel* col, int& code) {
   code = 0;
   if (!row || !col) return false;
-  uzel* names = FindNamesRow(row);
+  uzel* names = NamesRow(row);
   uzel* first = FirstRecordOf(names);
   if (!first || IsTextKind(col->Kind)) return false;
   const std::string f = GetCellText(first, col);
@@ -408,7 +395,7 @@ void ComputeFormula(Session& s, uzel* row, uzel* col, std::string& text, Formula
 }
 
 uzel* FormulaCache::NamesRow(uzel* row) {
-  if (!names_) names_ = FindNamesRow(row);
+  if (!names_) names_ = velk::NamesRow(row);
   return names_;
 }
 

@@ -10,6 +10,7 @@
 #include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
+#include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 
@@ -144,7 +145,7 @@ class ColumnWriter {
     s_.ScrollX = s_.LastCol && s_.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
     s_.ScrollY = keptScrollY > 0 && rows_ > w->ViewRows ? keptScrollY : 0;
     s_.VisCols = std::min(s_.VisCols, w->ViewCols);
-    s_.CursorX = col->StartPos + 1 - (col->Seq == 0 ? s_.ScrollX : 0);
+    s_.CursorX = col->StartPos + 1 - ScrollOf(s_, col);
     if (s_.CurRow) s_.CursorY = keptRowIndex_ + 1 - (s_.CurRow->HeadNo == 0 ? s_.ScrollY : 0);
     StoreContext(s_);
   }

@@ -137,6 +137,7 @@ class NodeList {
 
   uzel* Append() {
     auto* n = new uzel;
+    n->Index = last ? last->Index + 1 : 0;
     n->Prev = last;
     if (last) last->Next = n; else first = n;
     last = n;
@@ -414,6 +415,7 @@ void Commit(Session& s, okno2& w, ParsedFile& f, const std::string& path) {
   w.LastCol = f.cols.last;
   w.CurRow = f.curRow;
   w.CurCol = f.curCol;
+  w.TopRowSeen = nullptr;
   f.rows.Release();
   f.cols.Release();
   w.AddrLines = std::move(f.addrLines);

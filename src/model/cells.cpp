@@ -20,9 +20,6 @@ constexpr int kWideView = kWorkSheetView;
 
 int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 
-// Horizontal scroll that applies to `col`: fixed columns never scroll.
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // The cell of `row` under `col`: its first position, and the column it ends
 // in (the column itself in a body row; a header cell may span several).
 struct CellPlace {
@@ -207,9 +204,7 @@ std::string GetCellText(const uzel* row, const uzel* col) {
 bool FindColumnByName(std::string& name, const uzel* row, uzel*& col) {
   name = Cp1251UpperText(name);
   if (!row || !col || name.empty()) return false;  // an empty name names no column
-  const uzel* names = row;
-  while (names->Prev) names = names->Prev;
-  while (names && names->HeadNo != 0) names = names->Next;
+  const uzel* names = NamesRow(row);
   if (!names) return false;
   for (uzel* c = ListHead(col); c; c = c->Next) {
     if (Cp1251UpperText(GetCellText(names, c)) == name) {

@@ -15,8 +15,6 @@ namespace {
 
 int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // Position of the border that closes the cell starting at `start` in `row`.
 int CellEnd(const uzel* row, int start) {
   int q = std::max(start, 1);

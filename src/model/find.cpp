@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/cp1251.h"
+#include "model/nodes.h"
 
 namespace velk {
 
@@ -215,8 +216,7 @@ std::string ColumnName(const okno2& win, const uzel* col) {
   if (!col) return {};
   const uzel* named = nullptr;
   if (win.Kind == kKindWorkSheet) {
-    named = win.FirstRow;
-    while (named && named->HeadNo != 0) named = named->Next;
+    named = NamesRow(win.FirstRow);
   } else {
     for (const uzel* r = win.FirstRow; r && r->HeadNo != 0; r = r->Next) named = r;
   }

@@ -12,10 +12,6 @@ int Len(const uzel* row) { return static_cast<int>(row->Text.size()); }
 
 bool Inside(const uzel* row, int p) { return p >= 1 && p <= Len(row); }
 
-// Horizontal scroll that applies to `col`: ScrollX for a scrollable column,
-// 0 for a fixed one (fixed columns never scroll).
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // Blanks positions lo..hi of a row's line; borders and positions outside the
 // line are left alone.
 void BlankChars(uzel* row, int lo, int hi) {

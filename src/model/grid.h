@@ -11,6 +11,23 @@
 
 namespace velk {
 
+// Horizontal scroll that applies to `col`: ScrollX for a scrollable column,
+// 0 for a fixed one (fixed columns never scroll) and for no column.
+inline int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
+
+// The line position where the edit box's text starts for a cell of `col`
+// whose first character position is `cellStart`: the cell's own start, but
+// a scrollable cell that starts under the fixed part (the first scrollable
+// column always does) shows from the fixed part's border on. Needs the
+// context's FirstRow.
+inline int EditBoxTextStart(const Session& s, const uzel* col, int cellStart) {
+  const int b = ScrollOf(s, col);
+  const int edge = s.FirstRow->NodePos;  // right border of the fixed part
+  int start = col == s.FirstScrollCol ? edge + 1 : cellStart - b;
+  if (col->Seq == 0 && start <= edge) start = edge + 1;
+  return start + b;
+}
+
 // The cell of `row` that covers the start of `col`: returns the position of
 // its first character and moves `col` to the last column the cell spans.
 int HeadCellSpan(uzel*& col, const uzel* row);

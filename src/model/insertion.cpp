@@ -12,8 +12,6 @@ namespace velk {
 
 namespace {
 
-int ScrollOf(const Session& s, const uzel* col) { return col && col->Seq == 0 ? s.ScrollX : 0; }
-
 // Numbers the row group that holds `r` from its line numbers: the rows of a
 // run of consecutive LineNo get Seq 1..k, a group of one row Seq 0. Header
 // rows and body rows never share a group.
@@ -39,7 +37,9 @@ void NumberGroup(uzel* r) {
 // Links `n` next to CurRow as the list operation does: before it when
 // CurRow.Kind is 9, else after it (appended after the last row). The first
 // row keeps its place: it carries the fixed part's right border.
-void LinkRow(Session& s, uzel* n, bool before) {
+// Links n before or after the current row; the rows after n move down by
+// `linesBelow` line numbers.
+void LinkRow(Session& s, uzel* n, bool before, int linesBelow) {
   uzel* cur = s.CurRow;
   if (!before && cur == s.LastRow) {
     NodeListOp(s, 'I', s.FirstRow, s.LastRow, n);
@@ -47,7 +47,7 @@ void LinkRow(Session& s, uzel* n, bool before) {
   }
   const char kind = cur->Kind;
   if (!before) cur->Kind = 0;
-  NodeListOp(s, 'S', s.FirstRow, s.LastRow, n);
+  NodeListOp(s, 'S', s.FirstRow, s.LastRow, n, linesBelow);
   cur->Kind = kind;
 }
 
@@ -127,13 +127,11 @@ void InsertRow(Session& s, int code) {
       // Inserted as the first line of the group, the row carries its start.
       if (!prevInGroup) n->NodePos = cur->NodePos;
     }
-    LinkRow(s, n, true);
-    for (uzel* r = cur; r; r = r->Next) r->LineNo += shift;
+    LinkRow(s, n, true, shift);
   } else {
     const int step = newNode ? 2 : 1;
     n->LineNo = cur->LineNo + step;
-    LinkRow(s, n, false);
-    for (uzel* r = n->Next; r; r = r->Next) r->LineNo += step;
+    LinkRow(s, n, false, step);
   }
   s.CurRow = n;
   const int index = NodeIndex(n);

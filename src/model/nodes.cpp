@@ -4,6 +4,12 @@ namespace velk {
 
 namespace {
 
+// A row about to be freed is no longer where any window's view starts.
+void ForgetRow(Session& s, const uzel* row) {
+  for (okno2* w = s.FirstWin; w; w = w->NextWin)
+    if (w->TopRowSeen == row) w->TopRowSeen = nullptr;
+}
+
 void FixedColsFrom(uzel* first) {
   if (!first) return;
   first->Seq = 1;
@@ -20,6 +26,7 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
     delete n;
     node = first;
     FixedColsFrom(first);
+    RenumberIndexFrom(first);
     return;
   }
   if (n == last) {
@@ -34,6 +41,7 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
+  RenumberIndexFrom(next);
   node = next->Seq != 0 ? next : prev;
   FixedColsFrom(first);
 }
@@ -44,6 +52,7 @@ void EmptyTable(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   uzel* n = node;
   okno2* w = s.CurWin;
   const bool recordRows = w && w->FirstRow == n;
+  for (okno2* o = s.FirstWin; o; o = o->NextWin) o->TopRowSeen = nullptr;
   FreeNodeList(n);
   node = first = last = nullptr;
   s.FirstRow = s.CurRow = s.LastRow = nullptr;
@@ -57,6 +66,7 @@ void EmptyTable(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 
 void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   uzel* n = node;
+  ForgetRow(s, n);
   if (n == last) {
     last = n->Prev;
     if (!last) {
@@ -96,14 +106,15 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     d = 1;
   }
   // A row of a multi-row group takes one line; a single-row group also the
-  // ruled line after it.
-  if (first == s.FirstRow)
-    for (uzel* r = n->Next; r; r = r->Next) r->LineNo -= d;
+  // ruled line after it: the rows below move up by that many line numbers
+  // (in the same walk that gives them their Index, once n is unlinked).
+  const int lines = first == s.FirstRow ? -d : 0;
 
   if (n == first) {
     first = n->Next;
     first->Prev = nullptr;
     delete n;
+    RenumberIndexFrom(first, lines);
     node = first;
     // The first row carries the right edge of the fixed part.
     first->NodePos = saved;
@@ -120,6 +131,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
+  RenumberIndexFrom(next, lines);
   if (header) {
     node = lvl == 1 ? next : prev;
     if (lvl != 0) RenumberGroup(s, node);
@@ -144,20 +156,23 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 
 }  // namespace
 
-void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
+void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int linesBelow) {
   switch (op) {
     case 'I':
       node->Prev = last;
       node->Next = nullptr;
+      node->Index = !last ? 0 : last->Index >= 0 ? last->Index + 1 : -1;
       if (last) last->Next = node; else first = node;
       last = node;
       return;
     case 'F':
       if (node != first || !node->Next) return;
+      ForgetRow(s, node);
       first = node->Next;
       first->Prev = nullptr;
       delete node;
       node = first;
+      RenumberIndexFrom(first);
       return;
     case 'O':
       if (!node) return;
@@ -172,6 +187,7 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
       c->Next = node;
       if (last == c) last = node;
       if (s.LastCol == c) s.LastCol = node;
+      RenumberIndexFrom(node);
       return;
     }
     case 'S': {
@@ -191,6 +207,8 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
         if (last == r) last = node;
         if (s.LastRow == r) s.LastRow = node;
       }
+      node->Index = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
+      RenumberIndexFrom(node->Next, linesBelow);
       return;
     }
     default:
@@ -198,11 +216,46 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node) {
   }
 }
 
+const uzel* NamesRow(const uzel* row) {
+  if (!row) return nullptr;
+  // From a header row it lies below; from a body row it is the row after the
+  // last header row (the first row when there is no header).
+  if (row->HeadNo != 0) {
+    while (row && row->HeadNo != 0) row = row->Next;
+    return row;
+  }
+  while (row->Prev && row->Prev->HeadNo == 0) row = row->Prev;
+  return row;
+}
+
+uzel* NamesRow(uzel* row) { return const_cast<uzel*>(NamesRow(static_cast<const uzel*>(row))); }
+
 int NodeIndex(const uzel* node) {
+  if (!node) return 0;
+  if (node->Index >= 0) return node->Index;
+  return CountNodesBefore(node);
+}
+
+int CountNodesBefore(const uzel* node) {
   int i = 0;
   if (!node) return 0;
   for (const uzel* p = node->Prev; p; p = p->Prev) ++i;
   return i;
+}
+
+void RenumberIndexFrom(uzel* node, int lines) {
+  if (!node) return;
+  int i = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
+  if (lines != 0) {
+    for (; node; node = node->Next) {
+      node->Index = i++;
+      node->LineNo += lines;
+    }
+    return;
+  }
+  // Past the first node that already has its index the rest have theirs
+  // (or are not known, which is also sound).
+  for (; node && node->Index != i; node = node->Next) node->Index = i++;
 }
 
 void InitEmptyTable(Session& s) {

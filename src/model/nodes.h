@@ -10,11 +10,23 @@ namespace velk {
 // 'I' append `node` after `last`; 'F' drop the first node; 'O' delete `node`
 // (the column-list variant when `first` is the context's FirstCol); 'G' insert
 // column `node` after CurCol; 'S' insert row `node` next to CurRow (before it
-// when CurRow.Kind is 9).
-void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node);
+// when CurRow.Kind is 9), the rows after it moving `linesBelow` line numbers
+// down in the same walk that renumbers their Index.
+void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int linesBelow = 0);
 
-// Number of nodes before `node` in its list.
+// Number of nodes before `node` in its list: the node's Index where it is
+// known, else counted.
 int NodeIndex(const uzel* node);
+// The same, always counted by walking the list (the reference for Index).
+int CountNodesBefore(const uzel* node);
+// Gives `node` and every node after it its Index, after a change to the links
+// in front of them; with `lines` they also move by that many line numbers.
+void RenumberIndexFrom(uzel* node, int lines = 0);
+// The names row of the table that holds `row`: the first body row of its
+// row list (in a base and its sheets the row of the column names); null when
+// the list has no body row.
+uzel* NamesRow(uzel* row);
+const uzel* NamesRow(const uzel* row);
 
 // The smallest table: one fixed column 1..3 and one row "│ │".
 void InitEmptyTable(Session& s);

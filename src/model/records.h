@@ -27,13 +27,18 @@ inline constexpr int kKindWorkSheet = 40;
 // character positions in a row's line.
 struct uzel {
   std::uint8_t Reserved = 0;
+  char Kind = 0;     // row: 9 = inserted rows go before it; column: type letter
   int StartPos = 0;  // column: left border; base row: EditMark
   int EndPos = 0;    // column: right border; base row: InsertPos
   int Seq = 0;       // row: index in its group 1..k or 0; column: fixed column number or 0
   int NodePos = 0;   // row: position where the group's tree node starts; FirstRow: right edge of the fixed part
-  char Kind = 0;     // row: 9 = inserted rows go before it; column: type letter
   int HeadNo = 0;    // row: header line number 1..h, 0 for body rows
   int LineNo = 0;    // row: line number; FirstCol: LineNo of the last header row + 1
+  // The number of nodes before this one in its list, kept exact by every
+  // list operation (NodeListOp, the reader), so that NodeIndex need not walk;
+  // -1 on a node linked by other means: NodeIndex then counts. Code that
+  // links or unlinks nodes itself renumbers with RenumberIndexFrom.
+  int Index = -1;
   uzel* Next = nullptr;
   uzel* Prev = nullptr;
   std::string Text;  // row: the line (borders are kBorder); column: notes in a base window
@@ -82,6 +87,10 @@ struct okno2 {
   uzel* LastCol = nullptr;
   uzel* CurRow = nullptr;
   uzel* CurCol = nullptr;
+  // The first body row under the header at the last context load, where the
+  // next one starts looking for the rows in view (null when not known). Every
+  // operation that frees a row forgets it where it is that row.
+  uzel* TopRowSeen = nullptr;
   // The lines after "<adrt>" in the file, or null for "<Notadrt>".
   std::unique_ptr<std::vector<std::string>> AddrLines;
   okno2* PrevWin = nullptr;

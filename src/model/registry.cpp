@@ -1,6 +1,9 @@
 #include "model/registry.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <limits>
 
 #include "model/base_marks.h"
@@ -19,7 +22,7 @@ void FreeNodeList(uzel* first) {
 void okno2::FreeNodes() {
   FreeNodeList(FirstRow);
   FreeNodeList(FirstCol);
-  FirstRow = LastRow = CurRow = nullptr;
+  FirstRow = LastRow = CurRow = TopRowSeen = nullptr;
   FirstCol = LastCol = CurCol = nullptr;
 }
 
@@ -172,7 +175,26 @@ uzel* WalkTo(uzel* from, int fromIndex, int to) {
   return from;
 }
 
+// The row at `to`, walked to from the nearest of the given rows with their
+// indices (null rows are skipped; `from` is the fallback).
+uzel* WalkFromNearest(std::initializer_list<std::pair<uzel*, int>> known, uzel* from, int fromIndex, int to) {
+  for (const auto& [r, i] : known)
+    if (r && std::abs(static_cast<long long>(to) - i) < std::abs(static_cast<long long>(to) - fromIndex)) {
+      from = r;
+      fromIndex = i;
+    }
+  return WalkTo(from, fromIndex, to);
+}
+
 }  // namespace
+
+uzel* ContextRowAt(const Session& s, long long index) {
+  if (!s.FirstRow) return nullptr;
+  const int last = NodeIndex(s.LastRow);
+  const int to = static_cast<int>(std::clamp<long long>(index, 0, last));
+  return WalkFromNearest({{s.CurRow, NodeIndex(s.CurRow)}, {s.TopRow, NodeIndex(s.TopRow)}, {s.LastRow, last}},
+                         s.FirstRow, 0, to);
+}
 
 void LoadContext(Session& s) {
   okno2* w = s.CurWin;
@@ -183,36 +205,30 @@ void LoadContext(Session& s) {
   s.LastCol = w->LastCol;
   s.CurRow = w->CurRow;
   s.CurCol = w->CurCol;
-  // This runs on every keystroke and every repaint, so the rows are walked
-  // only as far as the view needs: the number of rows matters only while it
-  // is below the rows shown (ScrollY + ViewRows and the header), and a walk
-  // that gets past them knows all it needs without the rest of the table.
-  int n = 0;  // the number of rows when `counted`, else a lower bound
-  bool counted = true;
+  // This runs on every keystroke and every repaint, so nothing here walks
+  // the rows further than the header and the rows in view: the number of
+  // rows and the current row's place come from the rows' Index.
+  const int n = NodeIndex(s.LastRow) + 1;
   int firstBody = -1;
   uzel* lastHead = s.LastRow;  // when every row is a header row
-  const long long scroll = w->ScrollY < 0 ? -static_cast<long long>(w->ScrollY) : w->ScrollY;
-  long long enough = -1;  // known once the header's end is
-  for (uzel* r = s.FirstRow; r; r = r->Next, ++n) {
-    if (firstBody < 0 && r->HeadNo == 0) {
-      firstBody = n;
-      lastHead = r->Prev;
-      enough = std::max<long long>({w->ViewRows, firstBody + scroll + 1, w->ViewRows + scroll}) + 1;
-    }
-    if (enough >= 0 && n > enough) {
-      counted = false;
-      break;
-    }
+  {
+    int i = 0;
+    for (uzel* r = s.FirstRow; r; r = r->Next, ++i)
+      if (r->HeadNo == 0) {
+        firstBody = i;
+        lastHead = r->Prev;
+        break;
+      }
   }
   const int headIndex = firstBody >= 0 ? firstBody - 1 : n - 1;
   const int curIndex = NodeIndex(s.CurRow);
 
   if (s.LastCol->EndPos < w->ViewCols) w->ScrollX = 0;
-  if (counted && n < w->ViewRows) w->ScrollY = 0;
+  if (n < w->ViewRows) w->ScrollY = 0;
   s.ScrollX = w->ScrollX;
   s.ScrollY = w->ScrollY;
   s.VisCols = std::min(s.LastCol->EndPos, w->ViewCols);
-  s.VisRows = counted ? std::min(n, w->ViewRows) : w->ViewRows;
+  s.VisRows = std::min(n, w->ViewRows);
   s.CursorY = s.CurRow->HeadNo == 0 ? curIndex + 1 - s.ScrollY : curIndex + 1;
   s.CursorX = w->CursorX;
 
@@ -232,16 +248,15 @@ void LoadContext(Session& s) {
   s.LastHeadRow = lastHead;
   // c. The first body row shown below the header: the last row whose index
   // is at most the header's last index + ScrollY + 1.
-  const long long lastIndex = counted ? n - 1 : std::numeric_limits<int>::max();
+  const long long lastIndex = n - 1;
   const int top = static_cast<int>(std::clamp<long long>(static_cast<long long>(headIndex) + s.ScrollY + 1, 0, lastIndex));
-  {
-    // From the nearest row whose index is known: the first, the current or
-    // (when counted) the last.
-    const int fromCur = top > curIndex ? top - curIndex : curIndex - top;
-    if (fromCur <= top && (!counted || fromCur <= n - 1 - top)) s.TopRow = WalkTo(s.CurRow, curIndex, top);
-    else if (!counted || top <= n - 1 - top) s.TopRow = WalkTo(s.FirstRow, 0, top);
-    else s.TopRow = WalkTo(s.LastRow, n - 1, top);
-  }
+  // From the nearest row whose index is known: the first, the current, the
+  // last, or the one at the top of the view last time (scrolling moves the
+  // view away from the current row).
+  uzel* const seen = w->TopRowSeen;
+  s.TopRow = WalkFromNearest({{s.FirstRow, 0}, {s.LastRow, n - 1}, {seen, seen ? NodeIndex(seen) : 0}}, s.CurRow,
+                             curIndex, top);
+  w->TopRowSeen = s.TopRow;
   // d. The last fixed column (null when there is none).
   {
     uzel* c = s.FirstCol;
@@ -259,9 +274,7 @@ void LoadContext(Session& s) {
   {
     const int b = static_cast<int>(
         std::clamp<long long>(static_cast<long long>(w->ViewRows) + s.ScrollY - 1, 0, lastIndex));
-    const int fromTop = b > top ? b - top : top - b;
-    if (!counted || (fromTop <= b && fromTop <= n - 1 - b)) s.BottomRow = WalkTo(s.TopRow, top, b);
-    else s.BottomRow = b <= n - 1 - b ? WalkTo(s.FirstRow, 0, b) : WalkTo(s.LastRow, n - 1, b);
+    s.BottomRow = WalkFromNearest({{s.FirstRow, 0}, {s.CurRow, curIndex}, {s.LastRow, n - 1}}, s.TopRow, top, b);
   }
   w->GridW = s.VisCols * s.CharWidth - s.CharWidth / 2;
   if (w->GridW + s.CharWidth > w->ClientW && s.CharWidth > 0)

@@ -39,4 +39,10 @@ void LoadContext(Session& s);
 void FreeRecordNodes(Session& s, okno2& w);
 void StoreContext(Session& s);
 
+// The row at `index` of the context's rows (clamped to the first and the
+// last), walked to from the nearest row whose index is known: the first, the
+// current, the top one in view, the last. Costs the distance to the nearest
+// of them, so rows in view are found without walking the table.
+uzel* ContextRowAt(const Session& s, long long index);
+
 }  // namespace velk

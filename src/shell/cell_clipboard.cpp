@@ -34,7 +34,7 @@ int CellTextIndex(Session& s, int caret) {
   // The line position of the edit box's first character.
   int shown = 0;
   CursorFromCellOffset(s, 4, shown, 1);
-  shown += s.CurCol->Seq == 0 ? s.ScrollX : 0;
+  shown += ScrollOf(s, s.CurCol);
   // The cell's text begins at its first character that is not a blank.
   uzel* last = s.CurCol;
   const int start = s.CurRow->HeadNo != 0 ? HeadCellSpan(last, s.CurRow) : s.CurCol->StartPos + 1;

@@ -28,7 +28,7 @@ constexpr int kModeAfterCaret = 5;
 bool IsHeader(const uzel* row) { return row && row->HeadNo != 0; }
 
 // Horizontal offset of the current column: fixed columns never scroll.
-int ColOffset(const Session& s) { return s.CurCol && s.CurCol->Seq == 0 ? s.ScrollX : 0; }
+int ColOffset(const Session& s) { return ScrollOf(s, s.CurCol); }
 // Vertical offset of a row: header rows never scroll.
 int RowOffset(const Session& s, const uzel* row) { return IsHeader(row) ? 0 : s.ScrollY; }
 
@@ -55,15 +55,7 @@ void MarkModified(Session& s) {
 }
 
 // The absolute position of the edit box's first character.
-int BoxStart(const Session& s) {
-  const int b = ColOffset(s);
-  const int edge = FixedEdge(s);
-  int start;
-  if (s.CurCol == s.FirstScrollCol) start = edge + 1;
-  else start = CellTextStart(s) - b;
-  if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
-  return start + b;
-}
+int BoxStart(const Session& s) { return EditBoxTextStart(s, s.CurCol, CellTextStart(s)); }
 
 // ---- the keys ----
 

@@ -150,21 +150,14 @@ int PageRows(const Session& s) {
 void HitTest(Session& s, int& x, int& y) {
   if (!Ready(s)) return;
   // The row on screen line a: header lines never scroll.
+  // Below the header the line shows the row ScrollY further down.
   const int a = y / s.LineHeight;
-  uzel* r = s.FirstRow;
-  int index = 0;
-  while (index < a && r->Next) {
-    r = r->Next;
-    ++index;
-  }
-  if (r->HeadNo == 0 && s.ScrollY > 0) {
-    while (index < a + s.ScrollY && r->Next) {
-      r = r->Next;
-      ++index;
-    }
-  }
-  s.CurRow = r;
-  y = index + 1;
+  const int last = NodeIndex(s.LastRow);
+  const int headLast = s.LastHeadRow ? NodeIndex(s.LastHeadRow) : -1;
+  const long long onLine = std::clamp<long long>(a, 0, last);
+  const long long index = onLine <= headLast ? onLine : std::min<long long>(static_cast<long long>(a) + std::max(0, s.ScrollY), last);
+  s.CurRow = ContextRowAt(s, index);
+  y = static_cast<int>(index) + 1;
 
   // The column whose right border is at or right of the point: the fixed
   // columns unscrolled, then the scrollable ones from the first shown.

@@ -20,8 +20,6 @@ constexpr const char* kDeleteRowQuestion = "Удалять строку?";
 constexpr const char* kDeleteNodeQuestion = "Будет удален весь узел(группа строк).Удалять?";
 constexpr const char* kDeleteColumnQuestion = "Удалять колонку?";
 
-int ScrollOf(const Session& s, const uzel* col) { return col->Seq == 0 ? s.ScrollX : 0; }
-
 // Loads the context of CurWin; false when it has no table a command can work on.
 bool LoadTable(Session& s) {
   if (!s.CurWin || !s.CurWin->FirstRow) return false;

@@ -58,6 +58,7 @@ class GridTest : public ::testing::Test {
       s.CurWin->LastRow = n;
     }
     after->Next = n;
+    RenumberIndexFrom(n);
     for (uzel* r = n->Next; r; r = r->Next) r->LineNo += step;
     return n;
   }

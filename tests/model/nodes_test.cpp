@@ -314,5 +314,19 @@ TEST_F(NodesTest, EmptyTableIsOneFixedColumnAndOneRow) {
   StoreContext(s);  // the record owns the nodes from now on
 }
 
+// The names row, the first body row, from any row of the table; none for a
+// table of header rows only.
+TEST_F(NodesTest, TheNamesRowIsTheFirstBodyRowFromAnyRow) {
+  okno2* w = BuildTable(s, {1, 4, 8},
+                        {{1, 0, 3, 1, "|h |   |"}, {2, 0, 3, 2, "|  |h2 |"}, {0, 0, 1, 4, "|N |Nam|"},
+                         {0, 0, 1, 6, "|a |x  |"}, {0, 0, 1, 8, "|b |y  |"}});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(NamesRow(Nth(w->FirstRow, i)), Nth(w->FirstRow, 2)) << "from row " << i;
+  okno2* bare = BuildTable(s, {1, 4}, {{0, 0, 1, 1, "|N |"}, {0, 0, 1, 3, "|a |"}});
+  EXPECT_EQ(NamesRow(bare->LastRow), bare->FirstRow);
+  okno2* heads = BuildTable(s, {1, 4}, {{1, 0, 3, 1, "|h |"}, {2, 0, 3, 2, "|h |"}});
+  EXPECT_EQ(NamesRow(heads->FirstRow), nullptr);
+  EXPECT_EQ(NamesRow(static_cast<uzel*>(nullptr)), nullptr);
+}
+
 }  // namespace
 }  // namespace velk

@@ -276,6 +276,55 @@ TEST_F(RegistryTest, TopAndBottomRowsFollowTheWalksFromTheLastRow) {
         }
 }
 
+// The same walks while the view jumps about, away from the current row, and
+// rows go and come between the loads (among them the row at the top of the
+// view, where the next load starts looking): every load finds the rows a walk
+// from the last row finds, every row keeps the index a count gives, and
+// ContextRowAt finds every row a walk from the first finds.
+TEST_F(RegistryTest, TheRowsShownStayThoseOfTheWalksAsTheViewJumpsAndRowsGoAndCome) {
+  std::vector<RowSpec> rowSpecs{{1, 0, 4, 1, "|h |x|"}};
+  for (int i = 0; i < 60; ++i) rowSpecs.push_back({0, 0, 1, 3 + 2 * i, "|a |y|"});
+  okno2* w = BuildTable(s, {1, 4, 6}, rowSpecs, false, 77, 7);
+  w->CurRow = Nth(w->FirstRow, 3);
+  struct Step { int scroll; char change; };  // change: 'T' delete the top row, 'C' delete the current one, 'S' insert
+  const Step steps[] = {{0, 0},   {40, 0},  {41, 'T'}, {41, 0},  {20, 'S'}, {55, 'T'}, {3, 'C'},
+                        {50, 'S'}, {49, 0}, {10, 'T'}, {10, 'T'}, {0, 'S'},  {70, 0},   {30, 'C'}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "scroll " << step.scroll << " change " << (step.change ? step.change : '-'));
+    w->ScrollY = step.scroll;
+    LoadContext(s);
+    const int n = CountNodesBefore(w->LastRow) + 1;
+    const int sy = s.ScrollY;
+    uzel* top = w->LastRow;
+    for (int idx = n - 1; top->Prev && !(0 >= idx - sy - 1); --idx) top = top->Prev;
+    uzel* bottom = w->LastRow;
+    for (int idx = n - 1; bottom->Prev && !(w->ViewRows >= idx - sy + 1); --idx) bottom = bottom->Prev;
+    EXPECT_EQ(s.TopRow, top);
+    EXPECT_EQ(s.BottomRow, bottom);
+    EXPECT_EQ(s.CursorY, CountNodesBefore(w->CurRow) + 1 - sy);
+    int i = 0;
+    for (uzel* r = w->FirstRow; r; r = r->Next, ++i) {
+      ASSERT_EQ(NodeIndex(r), i);
+      EXPECT_EQ(ContextRowAt(s, i), r);
+    }
+    EXPECT_EQ(ContextRowAt(s, -5), w->FirstRow);
+    EXPECT_EQ(ContextRowAt(s, n + 5), w->LastRow);
+    uzel* victim = step.change == 'T' ? s.TopRow : step.change == 'C' ? s.CurRow : nullptr;
+    if (victim && victim != s.FirstRow) {
+      if (victim == s.CurRow) s.CurRow = victim->Next ? victim->Next : victim->Prev;
+      NodeListOp(s, 'O', s.FirstRow, s.LastRow, victim);
+      StoreContext(s);
+    } else if (step.change == 'S') {
+      auto* row = new uzel;
+      row->Text = s.CurRow->Text;
+      NodeListOp(s, 'S', s.FirstRow, s.LastRow, row, 2);
+      row->LineNo = row->Prev->LineNo + 2;
+      StoreContext(s);
+    }
+    EXPECT_EQ(test::TableViolations(s), "");
+  }
+}
+
 TEST_F(RegistryTest, StoreAndLoadCarryTheContextExactly) {
   okno2* w = BuildTable(s, {1, 4, 13}, FiveRows(), true, 74, 3);
   s.CurRow = s.LastRow;

@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "model/nodes.h"
 #include "support/tables.h"
 
 namespace velk::test {
@@ -18,6 +19,7 @@ std::string TableViolations(const Session& s) {
     if (c->Next && c->Next->StartPos != c->EndPos) out << "column gap at " << c->EndPos << "\n";
     if (c->EndPos - c->StartPos < 2) out << "column " << c->StartPos << " has no inner position\n";
     if (c->Next && c->Next->Prev != c) out << "broken column links\n";
+    if (c->Index >= 0 && c->Index != CountNodesBefore(c)) out << "column " << c->StartPos << " keeps the index " << c->Index << "\n";
     if (c->Seq != 0) {
       if (scrolling || c->Seq != seq + 1) out << "fixed column numbering at " << c->StartPos << "\n";
       seq = c->Seq;
@@ -39,6 +41,7 @@ std::string TableViolations(const Session& s) {
   const uzel* lastHead = nullptr;
   for (const uzel* r = s.FirstRow; r; r = r->Next, ++index) {
     if (r->Next && r->Next->Prev != r) out << "broken row links at " << index << "\n";
+    if (r->Index >= 0 && r->Index != index) out << "row " << index << " keeps the index " << r->Index << "\n";
     if (static_cast<int>(r->Text.size()) != lc->EndPos) {
       out << "row " << index << " is " << r->Text.size() << " long, not " << lc->EndPos << "\n";
       continue;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "model/nodes.h"
 #include "model/registry.h"
 
 namespace velk::test {
@@ -61,6 +62,8 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
     if (w->LastCol) w->LastCol->Next = c; else w->FirstCol = c;
     w->LastCol = c;
   }
+  RenumberIndexFrom(w->FirstRow);
+  RenumberIndexFrom(w->FirstCol);
   for (uzel* r = w->FirstRow; r; r = r->Next)
     if (r->HeadNo == 0) { w->FirstCol->LineNo = r->LineNo - 1; break; }
   w->CurRow = w->FirstRow;

@@ -1,0 +1,309 @@
+// The editor end to end on big tables: the real main window on the offscreen
+// platform, a table of 100 000 or 1 000 000 rows opened as the open command
+// opens it, and each action as the user gives it: a key event to the edit box
+// or a tool button's trigger, then every event it queues, the repaint
+// included. The time of one action is what the user waits for between two
+// frames, so each should stay below 16 ms wherever the cursor is: on the
+// first body row, in the middle or on the last row.
+//
+// The table is written into a temporary folder at start: one header row, a
+// two-level tree (a root every ten rows, the others its children) in two fixed
+// columns and six scrollable columns of ten characters, every seventh sum
+// filling its cell. The editor's desktop registration goes into a temporary
+// home of its own.
+//
+//   velk_window_bench [--benchmark_filter=...]
+//   VELK_WINDOW_BENCH_ROWS=100000 velk_window_bench   (one size only)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "model/session.h"
+#include "platform/qt/qt_platform.h"
+#include "ui/childwin.h"
+#include "ui/main_form.h"
+#include "shell/messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velk;
+using Clock = std::chrono::steady_clock;
+
+const std::vector<int> kBorders = {1, 8, 17, 28, 39, 50, 61, 72, 83};
+enum Column { kRoot, kChild, kName, kQty, kPrice, kSum, kNote, kCode };
+
+fs::path g_dir;
+
+// The table file of `rows` body rows; returns its path.
+std::string WriteTable(int rows) {
+  const fs::path path = g_dir / ("big" + std::to_string(rows) + ".orv");
+  std::ofstream out(path, std::ios::binary);
+  out << ",0,0,4,0,3,10,0,0,0,0,0,0,0,90,25\r\n";
+  for (std::size_t i = 0; i < kBorders.size(); ++i) out << (i ? "," : "") << kBorders[i];
+  out << "\r\n0,0,0,0," << kBorders[2] << ",0,1,1#{1}Root#{1}Child#{1}Name#{1}Qty#{1}Price#{1}Sum#{1}Note#{1}Code#0\r\n";
+  std::string line;
+  for (int i = 0; i < rows; ++i) {
+    line = "0,0,0,0,";
+    line += std::to_string(i % 10 == 0 ? 1 : kBorders[1]);
+    line += ",0,0,";
+    line += std::to_string(3 + 2 * i);
+    line += "#0";
+    line += i % 10 == 0 ? "R" + std::to_string(i / 10) : "";
+    line += "#0c" + std::to_string(i % 10);
+    line += "#0Item" + std::to_string(i);
+    line += "#0" + std::to_string(i % 97);
+    line += "#0" + std::to_string(i % 1000) + ",50";
+    line += i % 7 == 0 ? "#01234567,89" : "#012,50";
+    line += "#0#0K" + std::to_string(i % 1000) + "#0\r\n";
+    out << line;
+  }
+  out << "<Notadrt>\r\n";
+  return path.string();
+}
+
+// The editor with one big table open.
+struct Editor {
+  platform::QtPlatform platform{true};  // message boxes take their default answer
+  Session s{platform};
+  std::unique_ptr<ui::TMainForm> form;
+  ui::TMDIChild* w = nullptr;
+  okno2* rec = nullptr;
+  int rows = 0;
+
+  explicit Editor(int n) : rows(n) {
+    const std::string path = WriteTable(n);
+    form = std::make_unique<ui::TMainForm>(s);
+    if (!form->FormCreate()) throw std::runtime_error("VelkSys.cfg");
+    form->show();
+    Settle();
+    if (!form->OpenTable(path)) throw std::runtime_error("open " + path);
+    w = form->ActiveTableWindow();
+    QApplication::setActiveWindow(form.get());
+    for (okno2* r = s.FirstWin->NextWin; r; r = r->NextWin)
+      if (r->Handle == w->Handle()) rec = r;
+    Settle();
+  }
+
+  static void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+
+  uzel* Row(int index) const {
+    uzel* r = rec->FirstRow;
+    for (int i = 0; i < index && r->Next; ++i) r = r->Next;
+    return r;
+  }
+  uzel* Col(int index) const {
+    uzel* c = rec->FirstCol;
+    for (int i = 0; i < index && c->Next; ++i) c = c->Next;
+    return c;
+  }
+  // The cursor on the body row `body` (0 the first) in column `col`, the view
+  // scrolled so that it stands in the middle of the window where it can.
+  void Put(int body, int col) {
+    rec->CurRow = Row(body + 1);
+    rec->CurCol = Col(col);
+    rec->ScrollX = 0;
+    rec->ScrollY = std::max(0, body - rec->ViewRows / 2);
+    rec->CursorX = rec->CurCol->StartPos + 1;
+    w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull);
+    w->FldTbl->setCursorPosition(0);
+    Settle();
+  }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(w->FldTbl, key, mods);
+    Settle();
+  }
+  void Type(char c) {
+    const QString t(QChar::fromLatin1(c));
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, t);
+    QApplication::sendEvent(w->FldTbl, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, t);
+    QApplication::sendEvent(w->FldTbl, &release);
+    Settle();
+  }
+  void Tool(QAction* a) {
+    a->trigger();
+    Settle();
+  }
+  // A click with the left button on the cell of screen line `line` (0 the
+  // top one) in column `col`.
+  void Click(int line, int col) {
+    const int x = (Col(col)->StartPos + 1) * s.CharWidth;
+    const int y = line * s.LineHeight + s.LineHeight / 2;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    Settle();
+  }
+  // One step of the vertical scroll bar by its arrow (down or up), the press
+  // and the release.
+  void ScrollStep(bool down) {
+    QScrollBar* bar = w->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QScrollBar* b : w->findChildren<QScrollBar*>())
+      if (b->orientation() == Qt::Vertical) bar = b;
+    if (!bar || !bar->isVisible()) return;
+    const QPoint at(bar->width() / 2, down ? bar->height() - 3 : 3);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+  }
+};
+
+std::map<int, std::unique_ptr<Editor>> g_editors;
+
+Editor& EditorOf(int rows) {
+  auto& e = g_editors[rows];
+  if (!e) e = std::make_unique<Editor>(rows);
+  return *e;
+}
+
+enum Where { kTop, kMiddle, kEnd };
+const char* const kWhereNames[] = {"top", "middle", "end"};
+
+int BodyRow(const Editor& e, Where where) {
+  switch (where) {
+    case kTop: return 0;
+    case kMiddle: return e.rows / 2 / 7 * 7;  // a full sum
+    case kEnd: return (e.rows - 1) / 7 * 7;
+  }
+  return 0;
+}
+
+// One action timed, then `undo` (not timed) so the next run starts alike.
+template <class Act, class Undo>
+void Measure(benchmark::State& state, Act act, Undo undo) {
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    act();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    undo();
+  }
+}
+
+void Register(int rows, Where where) {
+  const std::string suffix = "/" + std::to_string(rows) + "/" + kWhereNames[where];
+  auto add = [&](const char* name, auto body, int iterations = 0) {
+    auto* b = benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(),
+                                           [rows, where, body](benchmark::State& st) {
+                                             Editor& e = EditorOf(rows);
+                                             body(st, e, BodyRow(e, where));
+                                           });
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (iterations > 0) b->Iterations(iterations);
+  };
+
+  add("Repaint", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull); e.Settle(); }, [] {});
+  });
+  add("TypeCharacter", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kNote);
+    Measure(st, [&] { e.Type('x'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("Backspace", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kNote);
+    e.Type('x');
+    Measure(st, [&] { e.Key(Qt::Key_Backspace); }, [&] { e.Type('x'); });
+    e.Key(Qt::Key_Backspace);
+  });
+  add("Down", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body == 0 ? 0 : body - 1, kName);
+    Measure(st, [&] { e.Key(Qt::Key_Down); }, [&] { e.Key(Qt::Key_Up); });
+  });
+  add("Up", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body == 0 ? 1 : body, kName);
+    Measure(st, [&] { e.Key(Qt::Key_Up); }, [&] { e.Key(Qt::Key_Down); });
+  });
+  add("Right", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.Key(Qt::Key_Right, Qt::ControlModifier); }, [&] { e.Key(Qt::Key_Left, Qt::ControlModifier); });
+  });
+  add("PageDown", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body == e.rows - 1 ? body - 40 : body, kName);
+    Measure(st, [&] { e.Key(Qt::Key_PageDown); }, [&] { e.Key(Qt::Key_PageUp); });
+  });
+  add("Click", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.Click(3, kQty); }, [&] { e.Put(body, kName); });
+  });
+  add("ScrollStep", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.ScrollStep(body == 0 || body < e.rows / 2); }, [&] { e.Put(body, kName); });
+  });
+  add("InsertRow", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.Tool(e.form->NewRow); }, [&] { e.Tool(e.form->CutRow); e.Put(body, kName); });
+  });
+  add("DeleteRow", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.Tool(e.form->CutRow); }, [&] { e.Tool(e.form->NewRow); e.Put(body, kName); });
+  }, 5);
+  add("InsertColumn", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kNote);
+    Measure(st, [&] { e.Tool(e.form->NewCol); }, [&] { e.Tool(e.form->CutCol); e.Put(body, kNote); });
+  }, 3);
+  add("DeleteColumn", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kNote);
+    Measure(st, [&] { e.Tool(e.form->CutCol); }, [&] { e.Tool(e.form->NewCol); e.Put(body, kNote); });
+  }, 3);
+  // A character at the end of a full sum: the column widens in every row.
+  add("TypeIntoFullCell", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kSum);
+    e.w->FldTbl->end(false);
+    Measure(st, [&] { e.Type('1'); }, [&] { e.w->FldTbl->end(false); });
+  }, 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char home[] = "/tmp/velk-window-bench-XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  g_dir = home;
+  for (const char* sub : {"/.local/share", "/.config", "/.cache", "/.run"}) fs::create_directories(g_dir.string() + sub);
+  setenv("HOME", home, 1);
+  setenv("XDG_DATA_HOME", (g_dir / ".local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_dir / ".config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (g_dir / ".cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (g_dir / ".run").c_str(), 1);
+  fs::permissions(g_dir / ".run", fs::perms::owner_all);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  fs::copy_file(fs::path(VELK_EXAMPLES_DIR) / "VelkSys.cfg", g_dir / "VelkSys.cfg");
+  fs::current_path(g_dir);
+
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    std::vector<int> sizes{100000, 1000000};
+    if (const char* only = std::getenv("VELK_WINDOW_BENCH_ROWS")) sizes = {std::atoi(only)};
+    for (int rows : sizes)
+      for (Where where : {kTop, kMiddle, kEnd}) Register(rows, where);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+      status = 1;
+    } else {
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+    }
+    g_editors.clear();
+  }
+  std::error_code ec;
+  fs::remove_all(g_dir, ec);
+  return status;
+}
