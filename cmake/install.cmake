@@ -18,8 +18,7 @@ if(TARGET velk)
   # The guide: its pages and pictures (not the scripts that make them).
   file(GLOB VELK_GUIDE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*.htm ${CMAKE_SOURCE_DIR}/docs/guide/*.png)
   install(FILES ${VELK_GUIDE_FILES} DESTINATION "${VELK_INSTALL_DIR}/Описание")
-  file(GLOB VELK_SAMPLE_TABLES CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/examples/*.orv ${CMAKE_SOURCE_DIR}/docs/guide/tables/*.orv)
+  file(GLOB VELK_SAMPLE_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.orv)
   install(FILES ${VELK_SAMPLE_TABLES} DESTINATION ${VELK_INSTALL_DIR}/examples)
 
   # The velk command finds the editor's folder relative to its own.
@@ -55,6 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "editors")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # The desktop's helpers: the opener of the guide, the caches of file types
-# and desktop entries, the user-dirs lookup of the desktop folder.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info, desktop-file-utils, xdg-user-dirs")
+# and desktop entries, the user-dirs lookup of the desktop folder; Qt's own
+# Russian texts for the standard buttons and the file dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info, desktop-file-utils, xdg-user-dirs, qt6-translations-l10n")
 include(CPack)

@@ -14,7 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-build}
 [[ $build == /* ]] || build=$root/$build
 guide=$root/docs/guide
-tables=$guide/tables
+tables=$root/examples
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -36,7 +36,7 @@ shot() {
 # The calculated copy of the sales table, as the calculate button leaves it.
 "$build/velk-cli" calc "$tables/sales.orv" "$home/sales.orv"
 
-shot okno.png 700 360 "$root/examples/sample.orv" "$tables/store.orv" "$tables/sales.orv"
+shot okno.png 700 360 "$tables/sample.orv" "$tables/store.orv" "$tables/sales.orv"
 shot derevo.png 700 330 "$tables/store.orv"
 shot formuly.png 720 300 "$tables/sales.orv"
 shot raschet.png 720 300 "$home/sales.orv"

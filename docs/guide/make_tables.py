@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the sample tables of the user guide (docs/guide/tables/*.orv).
+"""Writes the sample tables of the user guide (examples/store.orv, examples/sales.orv).
 
 They are installed with the editor beside its own sample, and the guide's
 pictures show them (make_pictures.sh). Each file is cp1251 text with CR LF
@@ -8,7 +8,7 @@ to change them.
 """
 import os
 
-HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tables")
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 
 def header(cur_line_no, cursor_x, view_cols=77, view_rows=19):

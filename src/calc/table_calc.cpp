@@ -232,11 +232,21 @@ void Walk(Session& s, Writer& writer, bool running) {
     if (total != 0 && std::isfinite(total)) writer.Write(row, index, col, MoneyText(s.Formats, total));
   };
 
+  // The header cell classified last and the last column under it: the
+  // columns a header cell spans share its class, found once for all of them
+  // (finding the cell anew for each column of a wide cell costs its width).
+  CellClass mark = CellClass::Empty;
+  const uzel* markLast = nullptr;
   for (uzel* col = s.FirstCol; col; col = col->Next) {
     // The column's class from its cell in the last header row. The mark lives
     // only here, for the walk down this column: the column nodes keep their
     // fields (the first column's LineNo belongs to the row numbering).
-    const CellClass mark = ClassifyCell(s, GetCellText(head, col));
+    if (!markLast || col->Prev == markLast) {
+      uzel* last = col;
+      if (head->HeadNo != 0) HeadCellSpan(last, head);
+      mark = ClassifyCell(s, GetCellText(head, col));
+      markLast = last;
+    }
     const bool marked = mark != CellClass::Empty && mark != CellClass::Plain;
     writer.EnterColumn(col);
     double above = 0;

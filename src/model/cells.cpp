@@ -221,6 +221,12 @@ bool IsCellBlank(Session& s, const uzel* row) {
   return AllBlank(row, cell.start, CellEnd(row, cell.start));
 }
 
+bool TypedCharacterFits(const uzel* row, int start, int at) {
+  if (!row) return false;
+  const int end = CellEnd(row, start);
+  return at < end && row->At(end - 1) == ' ';
+}
+
 void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col) {
   if (!bottom || !col) return;
   uzel* const row = bottom;
@@ -436,16 +442,15 @@ void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, 
     const char c = text[static_cast<std::size_t>(caret - 1)];
     int end = CellEnd(row, cell.start);
     bool write = true;
-    int at;
-    if (row->At(end - 1) == ' ') {
-      at = s.CursorX + b;
-    } else {
+    // Where the box put the character: the caret counts from the first
+    // position the box shows.
+    int at = caret + shown - 1;
+    if (!TypedCharacterFits(row, cell.start, at)) {
       // The cell is full: its column grows by one position in every row.
       WidenColumn(s);
       const int widened = CellEnd(row, cell.start);
       write = widened > end && row->At(widened - 1) == ' ';
       end = widened;
-      at = caret + shown - 1;
     }
     if (write) {
       at = std::clamp(at, cell.start, end - 1);

@@ -42,6 +42,12 @@ void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col);
 // The engine: `text` is the edit box's new text (the clipboard text for cut
 // and paste), `caret` the caret position in the edit box.
 void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key);
+// Whether a character typed at line position `at` into the cell of `row`
+// that starts at `start` fits without widening the column: it lands inside
+// the cell and the cell's last position is a blank, which it pushes out. A
+// blank the user typed at the cell's end is text like any other: a character
+// typed after it lands beyond the cell, which is then full.
+bool TypedCharacterFits(const uzel* row, int start, int at);
 // The extent of the cell covering `bottom` in `col`, moved on over the
 // following columns while they give the same extent.
 void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col);

@@ -43,7 +43,8 @@ int CellTextIndex(Session& s, int caret) {
   return 0;
 }
 
-void CutFromCell(Session& s, int start, const std::string& selected) {
+bool CutFromCell(Session& s, int start, const std::string& selected) {
+  const int keptCursorX = s.CursorX;
   CursorFromCellOffset(s, 5, s.CursorX, start);
   int at = CellTextIndex(s, start);
   // Blanks selected before the cell's text are not part of it.
@@ -56,6 +57,12 @@ void CutFromCell(Session& s, int start, const std::string& selected) {
   std::string inText = selected.substr(skip);
   if (static_cast<std::size_t>(at) >= length) inText.clear();
   if (!inText.empty()) {
+    std::string rest = GetCellText(s.CurRow, s.CurCol);
+    rest.erase(static_cast<std::size_t>(at), inText.size());
+    if (!IsStorableCellText(rest, s.CurRow->HeadNo != 0)) {
+      s.CursorX = keptCursorX;
+      return false;
+    }
     // The engine takes as many characters out at the caret as the clipboard holds.
     s.CellClipboard = inText;
     uzel* row = s.CurRow;
@@ -64,6 +71,7 @@ void CutFromCell(Session& s, int start, const std::string& selected) {
     NoteCellEdit(s, inText, row, col, at, kKeyCut);
   }
   s.CellClipboard = selected;
+  return true;
 }
 
 PasteResult PasteIntoCell(Session& s, int caret) {

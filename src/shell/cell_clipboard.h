@@ -36,8 +36,10 @@ int CellTextIndex(Session& s, int caret);
 
 // Cuts the edit box's selection, `selected` (cp1251) starting at caret
 // `start`, out of the current cell (engine code 1010; CursorX from the caret).
-// The clipboard then holds the selected text.
-void CutFromCell(Session& s, int start, const std::string& selected);
+// The clipboard then holds the selected text. False, with nothing written and
+// the clipboard unchanged, when the text left would bring a marker of the row
+// format ("#0", "#{") together.
+bool CutFromCell(Session& s, int start, const std::string& selected);
 
 enum class PasteResult { Nothing, Refused, Pasted };
 

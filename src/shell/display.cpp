@@ -153,8 +153,9 @@ ScrollBars DecideScrollBars(Session& s) {
   y.Max = lastIndex - s.VisRows + 1;
   y.SmallChange = 1;
   y.PageSize = w.ViewRows - NodeIndex(s.TopRow) - 1;
-  if (s.ScrollY != 0) y.Position = s.ScrollY;
-  else if (lastIndex + 1 > w.ViewRows) y.Position = lastIndex + 1 - w.ViewRows > y.PageSize ? y.Max : 0;
+  // The thumb stands where the view is: at the top while the table shows
+  // its first rows.
+  y.Position = std::clamp(s.ScrollY, 0, std::max(0, y.Max));
   y.Enabled = s.CurRow->HeadNo == 0;
   return bars;
 }
@@ -197,7 +198,9 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH, bool marks) {
       if (x >= 0) c.Line(x, w.GridH, w.GridW, w.GridH, kBlack, 1);
       break;
     }
-    if (p == s.LastHeadRow) {
+    // The body goes on at TopRow; a TopRow in the header (a view out of
+    // step with the table) would draw the header again and again.
+    if (p == s.LastHeadRow && s.TopRow->HeadNo == 0) {
       p = s.TopRow;
       index = topIndex;
     } else {

@@ -314,9 +314,10 @@ void LastRowOfArea(Session& s, EditBoxHost& box, int& key) {
 
 // A typed character into a full fixed cell while the fixed part is within
 // six characters of the view's width: the column may not grow.
-void CheckWidthLimit(Session& s, int& key) {
+void CheckWidthLimit(Session& s, EditBoxHost& box, int& key) {
   if (s.CurWin->ViewCols >= FixedEdge(s) + 6 || s.CurCol->Seq == 0) return;
-  if (s.CurRow->At(s.CurCol->EndPos - 1) == ' ') return;
+  // The character would go in after the caret's character.
+  if (TypedCharacterFits(s.CurRow, CellTextStart(s), BoxStart(s) + box.Caret())) return;
   s.Messages().Inform(kWidthLimitMessage);
   s.LastKey = kLastKeyProgram;
   key = kVkDone;  // the edit box keeps the table's text
@@ -367,7 +368,14 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
   switch (key) {
     case kVkBack:
       s.LastKey = kVkBack;
-      if (CloseUp(s, box)) key = kVkDone;
+      if (box.HasSelection()) {
+        // The selection goes as one edit; the clipboard keeps what it held.
+        box.DeleteSelection();
+        s.LastKey = kLastKeyProgram;
+        key = kVkDone;
+      } else if (CloseUp(s, box)) {
+        key = kVkDone;
+      }
       return;
     case kVkReturn:
       BreakLine(s, box);
@@ -412,7 +420,7 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
         key = kVkDone;
         return;
       }
-      if (!typed.empty()) CheckWidthLimit(s, key);
+      if (!typed.empty()) CheckWidthLimit(s, box, key);
       return;
   }
 }
@@ -459,7 +467,10 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
   const std::string content = CellContent(s.CurRow, s.CurCol, cellStart);
   std::string next = content;
   if (!clipboard) {
-    const int at = std::clamp(s.CursorX + ColOffset(s) - cellStart, 0, static_cast<int>(content.size()));
+    // A typed character stands where the box put it, which may be past the
+    // end of a full cell (the cursor then stops at the cell's last position).
+    const int pos = deletion ? s.CursorX + ColOffset(s) : BoxStart(s) + caret - 1;
+    const int at = std::clamp(pos - cellStart, 0, static_cast<int>(content.size()));
     if (deletion) {
       if (at < static_cast<int>(next.size())) next.erase(static_cast<std::size_t>(at), 1);
     } else {

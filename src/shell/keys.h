@@ -59,8 +59,11 @@ class EditBoxHost {
   // Lays the edit box over the current cell and fills it with the cell's
   // text (the caret stays); true when that changed the box's width.
   virtual bool PlaceBox() = 0;
-  // The popup menu's cut: the edit box's selection is taken out of the cell.
+  // The edit box's selection is taken out of the cell as one edit: into the
+  // cell clipboard (the popup menu's cut, whatever state its item is in), or
+  // only removed.
   virtual void Cut() = 0;
+  virtual void DeleteSelection() = 0;
 };
 
 // The key handler, for a key the edit box is about to get (the table window

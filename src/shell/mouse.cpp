@@ -30,7 +30,7 @@ ScrollResult ScrollVertically(Session& s, const ScrollBarView& bar, int code, in
       if (!(s.CurRow == s.LastRow && last - s.ScrollY + 1 == s.VisRows)) {
         ++s.ScrollY;
         if (last - s.ScrollY + 1 < s.VisRows) --s.ScrollY;
-        pos = s.ScrollY != 0 ? s.ScrollY : bar.Max;
+        pos = s.ScrollY;
       }
       break;
     case kScrollPageUp:

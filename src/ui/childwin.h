@@ -62,6 +62,11 @@ class TMDIChild : public QWidget {
   void Cut1Click();
   void Copy1Click();
   void Paste1Click();
+  // Takes the edit box's selection out of the cell as one edit, into the
+  // clipboard (as the popup's cut does) or, without `intoClipboard`, only
+  // removing it; a cut that would bring a marker of the row format together
+  // is refused with a beep.
+  void CutSelection(bool intoClipboard);
   // Selection inside the edit box by the left button, X in the edit box's pixels.
   void FldTblMouseDown(int x);
   void FldTblMouseUp(int x);
@@ -138,6 +143,10 @@ class TMDIChild : public QWidget {
   void WireCellClipboard();
   // Connects the edit box's keys and text changes and the scroll bars.
   void WireKeysAndMouse();
+  // The main window's tool buttons after the cursor or the view moved (main
+  // message $403: wParam 2 for a table window, 3 for a base window), so that
+  // no command is refused by a state left from another cell.
+  void UpdateToolButtons();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);

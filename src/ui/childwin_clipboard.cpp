@@ -114,6 +114,8 @@ void TMDIChild::FldTblMouseDown(int x) {
     CursorFromCellOffset(s_, 5, s_.CursorX, FldTbl->cursorPosition());
     if (s_.CurRow->HeadNo != 0) SnapCurColToCursor(s_);
     StoreContext(s_);
+    // A click into the current cell brings the buttons up to date as well.
+    UpdateToolButtons();
   }
   SelDragging = 1;
 }
@@ -141,7 +143,9 @@ void TMDIChild::FldTblDblClick() {
   Mirror();
 }
 
-void TMDIChild::Cut1Click() {
+void TMDIChild::Cut1Click() { CutSelection(true); }
+
+void TMDIChild::CutSelection(bool intoClipboard) {
   // Only a selection is cut: the text the user sees selected leaves the cell.
   if (!FldTbl->hasSelectedText() || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   std::string selected;
@@ -150,12 +154,25 @@ void TMDIChild::Cut1Click() {
     return;
   }
   LoadContext(s_);
+  const int start = FldTbl->selectionStart();
+  const std::string held = s_.CellClipboard;
   s_.LastKey = kKeyCut;
-  CutFromCell(s_, FldTbl->selectionStart(), selected);
+  const bool cut = CutFromCell(s_, start, selected);
+  s_.LastKey = 0;
+  if (!cut) {
+    StoreContext(s_);
+    s_.Platform().Screen().Beep();
+    return;
+  }
   s_.CurWin->Modified = 1;
   RepaintTable(kRepaintFull);
-  ClipboardSpent(s_, handle_);
-  s_.LastKey = 0;
+  // The caret stands where the selection began.
+  FldTbl->setCursorPosition(start);
+  if (intoClipboard) {
+    ClipboardSpent(s_, handle_);
+  } else {
+    s_.CellClipboard = held;
+  }
   Mirror();
 }
 

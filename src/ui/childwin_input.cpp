@@ -29,8 +29,8 @@ class BoxHost final : public EditBoxHost {
     w_.PlaceEditBox();
     return w_.EditBoxResized != 0;
   }
-  // The popup menu's cut, while it is enabled (as for Ctrl+X).
-  void Cut() override { w_.Cut1->trigger(); }
+  void Cut() override { w_.CutSelection(true); }
+  void DeleteSelection() override { w_.CutSelection(false); }
 
  private:
   TMDIChild& w_;
@@ -164,7 +164,11 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   const int original = key;
   const std::string typed = TypedText(e);
   BoxHost host(*this);
+  const uzel* const row = s_.CurRow;
+  const uzel* const col = s_.CurCol;
+  const int scrollX = s_.ScrollX, scrollY = s_.ScrollY;
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
+  if (s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY) UpdateToolButtons();
   switch (key) {
     case kVkDone: return true;
     case kVkHome:
@@ -207,9 +211,14 @@ void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, 
   if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
   if (!ClickCell(s_, X, Y)) return;
-  main_.SendMessage(kMainButtonStates, 2, 0);
+  UpdateToolButtons();
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintAfterDelete);
+}
+
+void TMDIChild::UpdateToolButtons() {
+  if (closed_ || !MakeCurrent()) return;
+  main_.SendMessage(kMainButtonStates, s_.CurWin->Name == "GNRL" ? 3 : 2, 0);
 }
 
 void TMDIChild::HitTest(int& X, int& Y) { shell::HitTest(s_, X, Y); }
@@ -227,7 +236,10 @@ void TMDIChild::ProkrutkaXY(QScrollBar* sender, int code, int& pos) {
   // picture follows at the end of scrolling.
   switch (ScrollByBar(s_, view, code, pos, vertical ? PrevPosY : PrevPosX)) {
     case ScrollResult::Scrolled: StoreContext(s_); break;
-    case ScrollResult::Ended: RepaintTable(kRepaintAfterOpen); break;
+    case ScrollResult::Ended:
+      RepaintTable(kRepaintAfterOpen);
+      UpdateToolButtons();
+      break;
     case ScrollResult::Ignored: break;
   }
 }

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VELK7Demv"));
   QApplication::setStyle(QStringLiteral("Fusion"));
+  velk::platform::InstallRussianQtTexts(app);
 
   velk::platform::QtPlatform platform(unattended);
   velk::Session session(platform);

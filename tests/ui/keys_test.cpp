@@ -10,6 +10,7 @@
 #include "input_fixture.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
+#include "model/storable.h"
 #include "shell/keys.h"
 
 namespace velk::test {
@@ -133,6 +134,122 @@ TEST_F(KeysTest, NeighboursOfTheRefusedCharactersAreTaken) {
     EXPECT_EQ(p.desktop.beeps, beeps) << c.what;
     EXPECT_EQ(Cp1251ToUtf8(Lines(*rec)[static_cast<std::size_t>(c.row)]), c.line) << c.what;
   }
+}
+
+TEST_F(KeysTest, EveryTypedBlankStays) {
+  // Typed key by key into the body cell of a table whose cell is `width`
+  // wide; the cell then holds exactly what was typed. A blank typed at the
+  // cell's last position is the user's: the next character goes after it.
+  struct Case {
+    const char* what;
+    int width;
+    const char* typed;  // "\b" stands for Backspace
+    const char* cell;   // the cell's text after, blanks to its width
+  } cases[] = {
+      {"a name with a blank into a narrow cell", 1, "Иван Петров", "Иван Петров"},
+      {"a blank landing on the last position", 5, "Иван Петров", "Иван Петров"},
+      {"a blank in a one-character cell", 1, "x y", "x y"},
+      {"a money text in a two-character cell", 2, "1 234,50", "1 234,50"},
+      {"several blanks in a row", 1, "a   b", "a   b"},
+      {"blanks after the padding runs out", 3, "ab  cd", "ab  cd"},
+      {"a blank, then Backspace", 2, "ab \bc", "abc"},
+      {"a text that fits leaves the padding", 6, "a b", "a b   "},
+      {"a blank typed at the very end", 2, "ab ", "ab "},
+  };
+  for (const Case& c : cases) {
+    const std::string pad(static_cast<std::size_t>(c.width), ' ');
+    Open({1, 3, 4 + c.width}, {{1, 0, 3, 1, "|h|" + pad + "|"}, {0, 0, 1, 3, "|x|" + pad + "|"}});
+    Put(1, 1, 0);
+    for (const QChar ch : QString::fromUtf8(c.typed)) {
+      if (ch == QLatin1Char('\b')) Key(Qt::Key_Backspace);
+      else Type(QString(ch));
+    }
+    EXPECT_EQ(Cp1251ToUtf8(Lines(*rec)[1]), std::string("|x|") + c.cell + "|") << c.what;
+    EXPECT_TRUE(TableViolations(s).empty()) << c.what;
+    EXPECT_EQ(p.desktop.beeps, 0) << c.what;
+  }
+}
+
+TEST_F(KeysTest, MarkersAreRefusedWhereTheColumnWidens) {
+  // A one-character cell is full after its first character: every further
+  // one widens the column, and the markers are refused on that path too.
+  struct Case {
+    const char* what;
+    int row;
+    const char* typed;
+    const char* line;  // the row's line after
+    int beeps;
+  } cases[] = {
+      {"the cell-end marker", 1, "x#0y", "|x|x#y|", 1},
+      {"the header marker", 1, "q#{", "|x|q#|", 1},
+      {"the cell-end marker in a header cell", 0, "x#0", "|x#|", 1},
+      {"# and 0 apart", 1, "#a0", "|x|#a0|", 0},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 5}, {{1, 0, 3, 1, "|h| |"}, {0, 0, 1, 3, "|x| |"}});
+    Put(c.row, 1, 0);
+    const int beeps = p.desktop.beeps;
+    Type(c.typed);
+    const std::string line = Lines(*rec)[static_cast<std::size_t>(c.row)];
+    EXPECT_EQ(c.row == 0 ? line.substr(2) : line, c.line) << c.what;
+    EXPECT_EQ(p.desktop.beeps, beeps + c.beeps) << c.what;
+    // What the table holds can be saved.
+    for (const uzel* r = rec->FirstRow; r; r = r->Next)
+      for (const uzel* col = rec->FirstCol; col; col = col->Next)
+        EXPECT_TRUE(IsStorableCellText(GetCellText(r, col), r->HeadNo != 0)) << c.what;
+  }
+}
+
+TEST_F(KeysTest, DeleteAndBackspaceTakeASelectionOutAsOneEdit) {
+  // The cell "abcd" with "bc" selected, the clipboard holding "zz" and the
+  // popup's Cut item off (as after a paste). Delete cuts the selection into
+  // the clipboard; Backspace only removes it.
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    const char* cell;  // before, 6 wide
+    int from, length;  // the selection in the edit box
+    const char* line;  // the body line after (the column narrows)
+    const char* clipboard;
+    int caret;
+    int beeps;
+  } cases[] = {
+      {"Delete cuts the selection", Qt::Key_Delete, "abcd  ", 1, 2, "|x|ad|", "bc", 1, 0},
+      {"Backspace removes it", Qt::Key_Backspace, "abcd  ", 1, 2, "|x|ad|", "zz", 1, 0},
+      {"Backspace on the whole box", Qt::Key_Backspace, "abcd  ", 0, 6, "|x| |", "zz", 0, 0},
+      {"Delete refuses to join a marker", Qt::Key_Delete, "#x0   ", 1, 1, "|x|#x0   |", "zz", 1, 1},
+      {"Backspace refuses to join a marker", Qt::Key_Backspace, "#x0   ", 1, 1, "|x|#x0   |", "zz", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 10}, {{1, 0, 3, 1, "|h|      |"}, {0, 0, 1, 3, std::string("|x|") + c.cell + "|"}});
+    s.CellClipboard = "zz";
+    w->SendMessage(ui::kMsgTabChanged, 0);  // Cut and Copy off, Paste on
+    ASSERT_FALSE(w->Cut1->isEnabled()) << c.what;
+    Put(1, 1, 0);
+    w->FldTbl->setSelection(c.from, c.length);
+    const int beeps = p.desktop.beeps;
+    Key(c.key);
+    EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
+    const std::string line = c.line;
+    EXPECT_EQ(BoxText(), line.substr(3, line.size() - 4)) << c.what;
+    EXPECT_EQ(s.CellClipboard, c.clipboard) << c.what;
+    EXPECT_EQ(p.desktop.beeps, beeps + c.beeps) << c.what;
+    if (c.beeps == 0) {
+      EXPECT_EQ(Caret(), c.caret) << c.what;
+      EXPECT_EQ(rec->Modified, 1) << c.what;
+    }
+  }
+  // The keyboard's own selections: Shift+Home, and Ctrl+A.
+  Open({1, 3, 10}, {{1, 0, 3, 1, "|h|      |"}, {0, 0, 1, 3, "|x|abcd  |"}});
+  Put(1, 1, 2);
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Lines(*rec)[1], "|x|cd|");
+  EXPECT_EQ(s.CellClipboard, "ab");
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Lines(*rec)[1], "|x| |");
+  EXPECT_EQ(s.CellClipboard, "ab");
 }
 
 // A header line, a group of three lines and a single-line group.
@@ -368,17 +485,19 @@ TEST_F(KeysTest, AFullFixedCellInAViewThatCannotWidenShowsTheWidthMessage) {
     const char* fixed;  // the fixed cell of the body row, 6 wide
     int viewCols;
     bool message;
-    const char* line;  // the body row after typing "z" at the end
+    const char* line;  // the body row after typing "z" at the caret
+    int caret = -1;    // -1: at the end of the cell's text
   } cases[] = {
       {"a full cell with the fixed part near the view's width", "abcdef", 10, true, "|abcdef|xy |"},
       {"room left in the cell", "abcde ", 10, false, "|abcdez|xy |"},
       {"a view wide enough for the fixed part to grow", "abcdef", 14, false, "|abcdefz|xy |"},
+      {"after a blank typed at the cell's end", "abcde ", 10, true, "|abcde |xy |", 6},
   };
   for (const Case& c : cases) {
     p.messages.shown.clear();
     Open({1, 8, 12}, {{1, 0, 8, 1, "|head  |   |"}, {0, 0, 1, 3, std::string("|") + c.fixed + "|xy |"}});
     rec->ViewCols = c.viewCols;
-    Put(1, 0, static_cast<int>(GetCellText(Row(1), Col(0)).size()));
+    Put(1, 0, c.caret >= 0 ? c.caret : static_cast<int>(GetCellText(Row(1), Col(0)).size()));
     Type("z");
     EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
     EXPECT_EQ(Lines(*rec).size(), 2u) << c.what;

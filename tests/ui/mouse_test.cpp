@@ -94,9 +94,6 @@ TEST_F(MouseTest, EachScrollCodeOfTheVerticalBar) {
   OpenWide(2 * s.CurWin->ViewRows + 5);
   const int m = N - R + 1;  // the last row on the last line
   const int page = R - 2;
-  // The bar of an unscrolled table stands at its end when the rows below the
-  // view are more than a page.
-  const int atTop = N + 1 - R > page ? m : 0;
   struct Case {
     const char* what;
     int row, scrollY, code, pos;  // pos -1: where the bar would go by itself
@@ -130,7 +127,8 @@ TEST_F(MouseTest, EachScrollCodeOfTheVerticalBar) {
     w->ProkrutkaXY(bar, ui::kScrollEnd, pos);
     EXPECT_EQ(rec->ScrollY, c.toScrollY) << c.what;
     if (c.row != 0) {
-      EXPECT_EQ(w->Bars().Y.Position, c.toScrollY == 0 ? atTop : c.toScrollY) << c.what;
+      // The thumb stands at the scroll, at the top for an unscrolled table.
+      EXPECT_EQ(w->Bars().Y.Position, c.toScrollY) << c.what;
       EXPECT_EQ(w->PrevPosY, bar->value()) << c.what;
     }
   }
@@ -236,6 +234,64 @@ TEST_F(MouseTest, TheMouseOnTheScrollBars) {
   EXPECT_FALSE(across->isEnabled());
   QTest::mouseClick(across, Qt::LeftButton, Qt::NoModifier, PartOf(across, QStyle::SC_ScrollBarAddLine));
   EXPECT_EQ(rec->ScrollX, 0);
+}
+
+TEST_F(MouseTest, TheThumbOfALongTableStandsAtTheTopWhileItsTopIsShown) {
+  OpenWide(60);
+  QScrollBar* bar = w->ScrollBarY;
+  Put(1, 1, 0, 0, 0);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), bar->minimum());
+  // The page area below the thumb: a page down, not a jump to the end.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarAddPage));
+  EXPECT_EQ(rec->ScrollY, R - 2);
+  EXPECT_EQ(bar->value(), R - 2);
+  // Back at the top by the arrow, line by line: the thumb follows.
+  for (int i = 0; i < R - 2; ++i)
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarSubLine));
+  EXPECT_EQ(rec->ScrollY, 0);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MouseTest, TheToolButtonsFollowEveryMoveOfTheCursorAndTheView) {
+  OpenWide();
+  const int cw = CW(), lh = LH();
+  QApplication::setActiveWindow(form.get());
+  // A click into the fixed column (the last level): its column cannot go.
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(cw + cw / 2, 3 * lh + lh / 2));
+  ASSERT_EQ(ColIndex(), 0);
+  EXPECT_FALSE(form->CutCol->isEnabled());
+  // Ctrl+Right into a scrollable column: it can, and the button does it.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(ColIndex(), 1);
+  EXPECT_TRUE(form->CutCol->isEnabled());
+  Key(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_FALSE(form->CutCol->isEnabled());
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  const int width = rec->LastCol->EndPos;
+  p.messages.answers = {platform::MsgAnswer::Ok};
+  form->CutCol->trigger();
+  EXPECT_LT(rec->LastCol->EndPos, width);
+  // A click into the edit box over the current cell brings a stale state up
+  // to date.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(ColIndex(), 1);
+  s.Shell.CutCol.Enabled = false;
+  form->Mirror();
+  QTest::mouseClick(w->FldTbl, Qt::LeftButton, Qt::NoModifier, QPoint(2, lh / 2));
+  EXPECT_TRUE(form->CutCol->isEnabled());
+  // Scrolling the current row out of the view below: no row goes in there.
+  Put(R, 1, 0, 0, 1);
+  form->SendMessage(ui::kMainButtonStates, 2, 0);
+  ASSERT_TRUE(form->NewRow->isEnabled());
+  QScrollBar* bar = w->ScrollBarY;
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarSubLine));
+  ASSERT_EQ(rec->ScrollY, 0);
+  EXPECT_FALSE(form->NewRow->isEnabled());
+  // Down moves the cursor and scrolls: the row is in view again.
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(form->NewRow->isEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
 namespace velk::platform {
 namespace {
 
@@ -67,3 +73,35 @@ TEST(HeadlessPlatformTest, BoxesTakeTheirDefaultAnswerAndDialogsAreCancelled) {
 
 }  // namespace
 }  // namespace velk::platform
+
+namespace velk::test {
+namespace {
+
+// Qt's standard texts come in Russian: the buttons of every question the
+// program asks and the file dialogs.
+TEST(RussianQtTextsTest, StandardButtonsAndTheFileDialogAreRussian) {
+  QTranslator* russian = platform::InstallRussianQtTexts(*QCoreApplication::instance());
+  ASSERT_NE(russian, nullptr) << "the qtbase catalogue for ru is not installed";
+  const auto texts = [](QMessageBox::StandardButtons set) {
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"), set);
+    QStringList out;
+    for (QAbstractButton* b : box.buttons()) out << b->text().remove(QLatin1Char('&'));
+    out.sort();
+    return out;
+  };
+  EXPECT_EQ(texts(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
+            (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+  EXPECT_EQ(texts(QMessageBox::Ok | QMessageBox::Cancel),
+            (QStringList{QStringLiteral("ОК"), QStringLiteral("Отмена")}));
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  QStringList labels;
+  for (const QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
+  for (const QPushButton* b : dialog.findChildren<QPushButton*>()) labels << b->text();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Отмена"))) << labels.join(QLatin1Char('/')).toStdString();
+  QCoreApplication::removeTranslator(russian);
+  delete russian;
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -5,12 +5,47 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 
 namespace velk::platform {
 
 Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+
+namespace {
+
+// Qt's catalogue keeps the button "OK" in Latin letters; a Russian desktop
+// writes it "ОК". Asked before the catalogue, this answers that one text and
+// leaves every other to it.
+class RussianOk final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QPlatformTheme") == 0 && (qstrcmp(source, "OK") == 0 || qstrcmp(source, "&OK") == 0))
+      return QStringLiteral("ОК");
+    return QString();
+  }
+};
+
+}  // namespace
+
+QTranslator* InstallRussianQtTexts(QCoreApplication& app) {
+  auto* catalogue = new QTranslator(&app);
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  if (!catalogue->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(catalogue)) {
+    delete catalogue;
+    return nullptr;
+  }
+  // The translator installed last is asked first.
+  auto* ok = new RussianOk(catalogue);
+  QCoreApplication::installTranslator(ok);
+  return catalogue;
+}
 
 MsgAnswer QtMessageBoxes::Show(MsgIcon icon, MsgButtons buttons, const std::string& text) {
   QMessageBox::Icon qIcon = QMessageBox::Information;

@@ -5,8 +5,10 @@
 // dialog count as cancelled, so that it never waits.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QRect>
+#include <QTranslator>
 #include <functional>
 
 #include "platform/platform.h"
@@ -15,6 +17,14 @@
 namespace velk::platform {
 
 Rect FromQRect(const QRect& r);
+
+// Qt's own Russian texts (the standard buttons "Да", "Нет", "Отмена", "ОК",
+// the file dialogs), from the catalogue of the Qt installation; the
+// system's own texts are Russian already. Returns the catalogue's translator,
+// installed into the application, which owns it (deleting it uninstalls it
+// with the one that writes "ОК"), or nullptr when the catalogue is not there:
+// the standard texts then stay as Qt has them.
+QTranslator* InstallRussianQtTexts(QCoreApplication& app);
 
 class QtMessageBoxes final : public MessageBoxes {
  public:
