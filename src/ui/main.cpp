@@ -31,6 +31,7 @@
 #include "files/velk_format.h"
 #include "model/registry.h"
 #include "model/session.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/about.h"
 #include "ui/main_form.h"
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
 
   Settle();
   if (!mainForm.grab().save(QString::fromLocal8Bit(options.screenshot.c_str()), "PNG")) {
-    std::fprintf(stderr, "velk: cannot write the picture %s\n", options.screenshot.c_str());
+    std::fprintf(stderr, "velk: cannot write the picture %s\n",
+                 velk::platform::TerminalText(options.screenshot, false).c_str());
     return kExitUsage;
   }
   return allOpened ? 0 : kExitFileNotOpened;

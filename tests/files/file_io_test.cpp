@@ -110,6 +110,18 @@ TEST_F(FileIoTest, OnlyARegularFileIsReplaced) {
   EXPECT_EQ(Folder(), before);
 }
 
+// A file that reads as far more than the memory (a sparse one, a few bytes on
+// the disk) is an error, not the end of the program.
+TEST_F(FileIoTest, AFileTooBigForTheMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process on such a request itself";
+#endif
+  const std::string huge = dir + "/huge.orv";
+  WriteBytes(huge, "x");
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 40), 0);
+  EXPECT_EQ(ReadResult(huge), huge + ": " + std::strerror(ENOMEM));
+}
+
 // A link is written through only where that is asked for; executable files
 // get execute permission where they are readable.
 TEST_F(FileIoTest, LinksLeftAsTheyAreAndExecutableFiles) {
