@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
   mainForm.show();
   Settle();
   mainForm.FitToDesktopFrame();
+  // Unsaved changes are kept in recovery copies while the editor runs; what
+  // a run that ended left behind is offered first.
+  if (!unattended) mainForm.StartRecovery();
   bool allOpened = true;
   for (const std::string& f : options.files) allOpened = mainForm.OpenTable(f) && allOpened;
   mainForm.FormActivate();
