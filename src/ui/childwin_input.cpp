@@ -207,6 +207,27 @@ void TMDIChild::FldTblChange() {
   TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
 }
 
+void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  // Only the keys that move the cursor: nothing is typed or deleted in a
+  // cell out of view.
+  const bool ctrl = ShiftOf(e->modifiers()) == KeyShift::Ctrl;
+  switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (ctrl) break;
+      [[fallthrough]];
+    default: e->ignore(); return;
+  }
+  if (FldTbl->isHidden()) FldTblKeyDown(e);
+  e->accept();
+}
+
 void TMDIChild::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   KoordMous(e->button(), e->modifiers(), at.x(), at.y());

@@ -296,6 +296,15 @@ TEST_F(MouseTest, TheWheelOverTheGridScrollsRowsAndWithShiftColumns) {
   turn(w, -60);
   turn(w, -60);
   EXPECT_EQ(rec->ScrollY, 3);
+  // The current row went out of view with the box; the keys that move the
+  // cursor still reach the table, other keys change nothing.
+  ASSERT_TRUE(w->FldTbl->isHidden());
+  QTest::keyClick(w, Qt::Key_Backspace);
+  QTest::keyClick(w, Qt::Key_X);
+  EXPECT_EQ(rec->Modified, 0);
+  QTest::keyClick(w, Qt::Key_PageDown);
+  EXPECT_EQ(RowIndex(), 1 + (R - 2));
+  EXPECT_FALSE(w->FldTbl->isHidden());
 }
 
 TEST_F(MouseTest, TheToolButtonsFollowEveryMoveOfTheCursorAndTheView) {
