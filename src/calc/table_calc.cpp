@@ -88,18 +88,38 @@ class ColumnWriter {
     width_.assign(static_cast<std::size_t>(rows_), 0);
     count_.assign(static_cast<std::size_t>(Width() + 1), 0);
     widest_ = 0;
+    inStep_ = Width() >= 1;
+    const int length = s_.LastCol ? s_.LastCol->EndPos : 0;
     int i = 0;
     for (uzel* r = s_.FirstRow; r; r = r->Next, ++i) {
-      if (r->HeadNo != 0) continue;
+      if (static_cast<int>(r->Text.size()) != length || r->At(col->StartPos) != kBorder ||
+          r->At(col->EndPos) != kBorder)
+        inStep_ = false;
+      if (r->HeadNo != 0) {
+        for (int p = col->StartPos + 1; p < col->EndPos && inStep_; ++p)
+          if (r->At(p) == kBorder) inStep_ = false;
+        continue;
+      }
       width_[static_cast<std::size_t>(i)] = ContentWidth(r);
       Count(width_[static_cast<std::size_t>(i)], +1);
     }
   }
 
+  // A write changed the table: its line or a column border.
+  bool Wrote() const { return wrote_; }
+
   void Write(uzel* row, int index, uzel* col, const std::string& text) {
     okno2* w = s_.CurWin;
+    const std::string lineBefore = row->Text;
+    const int endBefore = col->EndPos;
     if (!w || col != col_ || row->HeadNo != 0) {
+      // A header cell may span other columns: their header lines count too.
+      std::vector<std::string> headsBefore;
+      for (const uzel* h : heads_) headsBefore.push_back(h->Text);
       SetCellText(s_, text, row, col);
+      bool same = row->Text == lineBefore && col->EndPos == endBefore;
+      for (std::size_t i = 0; same && i < heads_.size(); ++i) same = heads_[i]->Text == headsBefore[i];
+      if (!same) wrote_ = true;
       return;
     }
     const int keptScrollX = s_.ScrollX;
@@ -112,24 +132,39 @@ class ColumnWriter {
     s_.CurCol = col;
     s_.CursorY = index + 1;
 
-    // Empty the cell: the deletions that narrow the column, then blanks.
     const std::size_t at = static_cast<std::size_t>(index);
     Count(width_[at], -1);
     const int start = col->StartPos + 1;
     int narrowings = Width() - std::max(1, WidestOther(row));
-    for (; narrowings > 0; --narrowings) {
-      const int before = col->EndPos;
+    if (inStep_ && text.find(kBorder) == std::string::npos &&
+        static_cast<long long>(s_.LastCol->EndPos) + static_cast<long long>(text.size()) <= kMaxLineLength) {
+      // Every line in step with the column: the narrowing and the widening
+      // the text needs change every line once, by their difference.
       s_.CursorX = start;
-      int code = kDeleteCode;
-      DeleteCharAt(s_, code);
-      if (col->EndPos == before) break;  // the engine kept the width
-    }
-    for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+      ReplaceCellInStep(s_, row, col, text, narrowings);
+    } else {
+      // A column that narrows and grows again leaves the other body lines as
+      // they were; a header line that spans it may not.
+      std::vector<std::string> headsBefore;
+      if (narrowings > 0)
+        for (const uzel* h : heads_) headsBefore.push_back(h->Text);
+      // Empty the cell: the deletions that narrow the column, then blanks.
+      for (; narrowings > 0; --narrowings) {
+        const int before = col->EndPos;
+        s_.CursorX = start;
+        int code = kDeleteCode;
+        DeleteCharAt(s_, code);
+        if (col->EndPos == before) break;  // the engine kept the width
+      }
+      for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
 
-    s_.CursorX = start;
-    uzel* r = row;
-    uzel* c = col;
-    WriteCellText(s_, text, r, c, 0, kKeyReplace);
+      s_.CursorX = start;
+      uzel* r = row;
+      uzel* c = col;
+      WriteCellText(s_, text, r, c, 0, kKeyReplace);
+      for (std::size_t i = 0; !wrote_ && i < headsBefore.size(); ++i) wrote_ = heads_[i]->Text != headsBefore[i];
+    }
+    if (row->Text != lineBefore || col->EndPos != endBefore) wrote_ = true;
     width_[at] = ContentWidth(row);
     if (static_cast<int>(count_.size()) <= Width()) count_.resize(static_cast<std::size_t>(Width() + 1), 0);
     Count(width_[at], +1);
@@ -200,6 +235,8 @@ class ColumnWriter {
   std::vector<int> width_;  // content width of every line of the column
   std::vector<int> count_;  // body lines by content width
   int widest_ = 0;
+  bool inStep_ = false;  // every line as long as the table with the column's borders and none inside
+  bool wrote_ = false;
 };
 
 // The walk of the run over the current table, writing through `writer`.
@@ -232,11 +269,21 @@ void Walk(Session& s, Writer& writer, bool running) {
     if (total != 0 && std::isfinite(total)) writer.Write(row, index, col, MoneyText(s.Formats, total));
   };
 
+  // The header cell classified last and the last column under it: the
+  // columns a header cell spans share its class, found once for all of them
+  // (finding the cell anew for each column of a wide cell costs its width).
+  CellClass mark = CellClass::Empty;
+  const uzel* markLast = nullptr;
   for (uzel* col = s.FirstCol; col; col = col->Next) {
     // The column's class from its cell in the last header row. The mark lives
     // only here, for the walk down this column: the column nodes keep their
     // fields (the first column's LineNo belongs to the row numbering).
-    const CellClass mark = ClassifyCell(s, GetCellText(head, col));
+    if (!markLast || col->Prev == markLast) {
+      uzel* last = col;
+      if (head->HeadNo != 0) HeadCellSpan(last, head);
+      mark = ClassifyCell(s, GetCellText(head, col));
+      markLast = last;
+    }
     const bool marked = mark != CellClass::Empty && mark != CellClass::Plain;
     writer.EnterColumn(col);
     double above = 0;
@@ -285,10 +332,17 @@ CellClass ClassifyCell(Session& s, std::string_view cellText) {
 }
 
 void RunTable(Session& s, int& result) {
+  bool wrote = false;
+  RunTable(s, result, wrote);
+}
+
+void RunTable(Session& s, int& result, bool& wrote) {
   result = 0;
+  wrote = false;
   if (!s.FirstRow || !s.FirstCol) return;
   ColumnWriter writer(s);
   Walk(s, writer, true);
+  wrote = writer.Wrote();
 }
 
 void RunTableCellByCell(Session& s, int& result) {

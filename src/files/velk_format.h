@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/records.h"
 #include "model/session.h"
@@ -38,6 +39,10 @@ inline constexpr std::uint8_t kReadNotVelk = 3;
 // was read. A record that held a table before a successful read gets the new
 // one instead, and the context no longer points into the old nodes.
 std::uint8_t ReadVelkFile(Session& s, const std::string& path);
+
+// The same for the text of a file already loaded (`path` becomes FileName):
+// 0 read, 3 not a well-formed VELK file.
+std::uint8_t ReadVelkBytes(Session& s, std::string_view bytes, const std::string& path);
 
 struct WriteResult {
   bool ok = true;

@@ -1,5 +1,7 @@
 // ReadVelkFile: the VELK data format into the current window record.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +19,28 @@ namespace {
 constexpr const char* kOpenErrorKind = "Ошибка открытия файла";
 constexpr const char* kNotVelk = "   Ошибка. Это не формат данных VELK   ";
 constexpr std::size_t kLineSpare = 16;
+
+// What a file can mean. Line numbers and a row's place in its group are
+// never negative and stay far enough below the largest int that the
+// renumbering of later edits cannot overflow.
+constexpr int kMaxLineNo = 1 << 30;
+constexpr int kMaxLine = kMaxLineLength;
+// A table's lines may be this much longer than the longest row line of its
+// file (cells are stored without their padding); a table whose lines are
+// longer has its over-wide columns narrowed to kKeptWidth or to their
+// widest text.
+constexpr std::size_t kSpareLine = 4096;
+constexpr long long kKeptWidth = 255;
+// The largest view (a work sheet's) and the range of a screen coordinate.
+constexpr int kMaxView = 32000;
+constexpr int kMaxPixel = 32767;
+
+// The padding makes the grid larger than the file: it may take at most
+// 256 MiB plus 64 bytes per byte of the file. A real table, whose cells are
+// rarely that much wider than their texts, stays far below.
+long long GridBudget(std::size_t fileSize) {
+  return (256LL << 20) + 64 * static_cast<long long>(fileSize);
+}
 
 // The lines of the file text in order. A line ends at CR LF, CR or LF; a
 // final line ending does not make an extra empty line.
@@ -105,22 +129,17 @@ bool ParseHeaderLine(std::string_view line, HeaderFields& h) {
          TakeInt(line, h.Top) && TakeInt(line, h.ViewCols) && ParseInt(line, h.ViewRows);
 }
 
-struct ColumnBorders {
-  int StartPos;
-  int EndPos;
-};
-
 // "1," then the end position of every column; the first column starts at 1 and
 // every further one where the previous one ends, so the borders must increase.
-bool ParseColumnLine(std::string_view line, std::vector<ColumnBorders>& cols) {
+bool ParseColumnLine(std::string_view line, std::vector<int>& ends) {
   if (line.substr(0, 2) != "1,") return false;
   line.remove_prefix(2);
   int start = 1;
   for (;;) {
     const std::size_t comma = line.find(',');
     int end;
-    if (!ParseInt(line.substr(0, comma), end) || end <= start) return false;
-    cols.push_back({start, end});
+    if (!ParseInt(line.substr(0, comma), end) || end <= start || end > kMaxLine) return false;
+    ends.push_back(end);
     start = end;
     if (comma == std::string_view::npos) return true;
     line.remove_prefix(comma + 1);
@@ -149,132 +168,233 @@ class NodeList {
   uzel* last = nullptr;
 };
 
-// Builds row texts in the grid form: cells between border bytes, each cell's
-// text left-aligned and padded with blanks to its width.
-//
-// The padding makes the grid larger than the file. A damaged column line (one
-// digit too many in a border) would make it huge, so the grid may take at
-// most 256 MiB plus 64 bytes per byte of the file; a real table, whose cells
-// are rarely that much wider than their texts, stays far below.
-class RowBuilder {
- public:
-  RowBuilder(const std::vector<ColumnBorders>& cols, std::size_t fileSize)
-      : cols_(cols), length_(cols.back().EndPos), budget_((std::size_t{256} << 20) + 64 * fileSize) {}
+// Position of the first "#0" or "#{".
+std::size_t NextMarker(std::string_view s) {
+  for (std::size_t p = s.find('#'); p != std::string_view::npos; p = s.find('#', p + 1))
+    if (p + 1 < s.size() && (s[p + 1] == '0' || s[p + 1] == '{')) return p;
+  return std::string_view::npos;
+}
 
-  // Body cells: "#0", then every column's text followed by "#0", nothing after.
-  bool Body(std::string_view cells, std::string& text) {
-    if (cells.substr(0, 2) != "#0") return false;
+// The cells of a body row: "#0", then every column's text followed by "#0",
+// nothing after. Calls cell(column, 1, text) for each column; false when the
+// cells are not in that form (fewer or more cells than columns, text after
+// the last "#0", a text holding "#{", which cannot be written back, or the
+// border byte).
+template <class Cell>
+bool ScanBodyCells(std::string_view cells, std::size_t columns, Cell&& cell) {
+  if (cells.substr(0, 2) != "#0") return false;
+  cells.remove_prefix(2);
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::size_t mark = cells.find("#0");
+    if (mark == std::string_view::npos) return false;
+    const std::string_view text = cells.substr(0, mark);
+    cells.remove_prefix(mark + 2);
+    if (text.find("#{") != std::string_view::npos || text.find(kBorder) != std::string_view::npos) return false;
+    cell(c, 1, text);
+  }
+  return cells.empty();
+}
+
+// The cells of a header row: "#{n}text" per cell spanning n columns, "#0"
+// after the last; the spans cover the columns exactly. Calls
+// cell(first column, span, text) for each cell.
+template <class Cell>
+bool ScanHeaderCells(std::string_view cells, std::size_t columns, Cell&& cell) {
+  std::size_t col = 0;
+  while (col < columns) {
+    if (cells.substr(0, 2) != "#{") return false;  // the spans stop short of the last column
     cells.remove_prefix(2);
-    if (!Begin(text)) return false;
-    for (const ColumnBorders& c : cols_) {
-      const std::size_t mark = cells.find("#0");
-      if (mark == std::string_view::npos) return false;  // fewer cells than columns
-      const std::string_view cell = cells.substr(0, mark);
-      cells.remove_prefix(mark + 2);
-      // "#{" cannot be written back, so it is refused here as well.
-      if (cell.find("#{") != std::string_view::npos) return false;
-      if (!AppendCell(text, cell, c.EndPos - c.StartPos - 1)) return false;
-    }
-    return cells.empty() && End(text);  // more cells than columns, or text after the last "#0"
+    const std::size_t close = cells.find('}');
+    if (close == std::string_view::npos) return false;
+    int span;
+    if (!ParseInt(cells.substr(0, close), span) || span < 1 || static_cast<std::size_t>(span) > columns - col)
+      return false;
+    cells.remove_prefix(close + 1);
+    const std::size_t mark = NextMarker(cells);
+    if (mark == std::string_view::npos) return false;
+    const std::string_view text = cells.substr(0, mark);
+    if (text.find(kBorder) != std::string_view::npos) return false;
+    cell(col, span, text);
+    cells.remove_prefix(mark);
+    col += static_cast<std::size_t>(span);
   }
+  return cells == "#0";
+}
 
-  // Header cells: "#{n}text" per cell spanning n columns, "#0" after the last;
-  // the spans cover the columns exactly.
-  bool Header(std::string_view cells, std::string& text) {
-    if (!Begin(text)) return false;
-    std::size_t col = 0;
-    while (col < cols_.size()) {
-      if (cells.substr(0, 2) != "#{") return false;  // the spans stop short of the last column
-      cells.remove_prefix(2);
-      const std::size_t close = cells.find('}');
-      if (close == std::string_view::npos) return false;
-      int span;
-      if (!ParseInt(cells.substr(0, close), span) || span < 1 ||
-          static_cast<std::size_t>(span) > cols_.size() - col)
-        return false;
-      cells.remove_prefix(close + 1);
-      const std::size_t mark = NextMarker(cells);
-      if (mark == std::string_view::npos) return false;
-      const int width = cols_[col + static_cast<std::size_t>(span) - 1].EndPos - cols_[col].StartPos - 1;
-      if (!AppendCell(text, cells.substr(0, mark), width)) return false;
-      cells.remove_prefix(mark);
-      col += static_cast<std::size_t>(span);
-    }
-    return cells == "#0" && End(text);
-  }
+// The column borders of a table: the end of every column, the first one
+// starting at 1 and every further one where the previous one ends.
+struct Borders {
+  std::vector<int> ends;
 
- private:
-  bool Begin(std::string& text) {
-    const auto length = static_cast<std::size_t>(length_);
-    if (length > budget_ - used_) return false;
-    used_ += length;
-    text.clear();
-    // Room for a few widenings: typing into a full cell widens its column in
-    // every line, which would otherwise reallocate every line of the table.
-    text.reserve(length + kLineSpare);
-    return true;
-  }
-
-  // The border before the cell, the text and the padding. Trailing blanks
-  // beyond the width lose nothing and are cut; a longer text is refused rather
-  // than cut, so that the next save does not lose the user's text.
-  static bool AppendCell(std::string& text, std::string_view cell, int width) {
-    if (static_cast<int>(cell.size()) > width) cell = TrimRight(cell);
-    if (static_cast<int>(cell.size()) > width) return false;
-    if (cell.find(kBorder) != std::string_view::npos) return false;
-    text.push_back(kBorder);
-    text.append(cell);
-    text.append(static_cast<std::size_t>(width) - cell.size(), ' ');
-    return true;
-  }
-
-  bool End(std::string& text) const {
-    text.push_back(kBorder);
-    return static_cast<int>(text.size()) == length_;
-  }
-
-  // Position of the first "#0" or "#{".
-  static std::size_t NextMarker(std::string_view s) {
-    for (std::size_t p = s.find('#'); p != std::string_view::npos; p = s.find('#', p + 1))
-      if (p + 1 < s.size() && (s[p + 1] == '0' || s[p + 1] == '{')) return p;
-    return std::string_view::npos;
-  }
-
-  const std::vector<ColumnBorders>& cols_;
-  int length_;
-  std::size_t budget_;
-  std::size_t used_ = 0;
+  std::size_t Count() const { return ends.size(); }
+  int Start(std::size_t c) const { return c == 0 ? 1 : ends[c - 1]; }
+  int Length() const { return ends.back(); }
+  // The inner width of the cell over columns first..first+span-1.
+  int Width(std::size_t first, std::size_t span) const { return ends[first + span - 1] - Start(first) - 1; }
 };
 
+// What the cells of the file need: the widest text (trailing blanks aside)
+// of every column in the body rows, and every header cell with its span.
+struct Needs {
+  struct HeadCell {
+    std::size_t col;
+    std::size_t span;
+    long long length;
+  };
+  std::vector<long long> body;
+  std::vector<HeadCell> head;
+};
+
+// The cell text as it goes into a cell of `width`: trailing blanks beyond
+// the width lose nothing and are cut.
+std::string_view Fitted(std::string_view cell, std::size_t width) {
+  while (cell.size() > width && cell.back() == ' ') cell.remove_suffix(1);
+  return cell;
+}
+
+// The grid text of one row from its cells, in the columns of `b`: for every
+// cell the border byte, the text and blanks up to the cell's width; a border
+// byte after the last cell. False when a text is longer than its cell.
+bool BuildRowText(const uzel& row, std::string_view cells, const Borders& b, std::string& text) {
+  bool fits = true;
+  text.clear();
+  // Room for a few widenings: typing into a full cell widens its column in
+  // every line, which would otherwise reallocate every line of the table.
+  text.reserve(static_cast<std::size_t>(b.Length()) + kLineSpare);
+  auto put = [&](std::size_t col, std::size_t span, std::string_view t) {
+    const auto width = static_cast<std::size_t>(b.Width(col, span));
+    t = Fitted(t, width);
+    text.push_back(kBorder);
+    if (t.size() > width) {
+      fits = false;
+      return;
+    }
+    text.append(t);
+    text.append(width - t.size(), ' ');
+  };
+  const bool scanned = row.HeadNo == 0 ? ScanBodyCells(cells, b.Count(), put) : ScanHeaderCells(cells, b.Count(), put);
+  text.push_back(kBorder);
+  return scanned && fits && static_cast<int>(text.size()) == b.Length();
+}
+
+// Sums of column widths over ranges while single widths grow.
+class WidthSums {
+ public:
+  explicit WidthSums(const std::vector<long long>& widths) : tree_(widths.size() + 1, 0) {
+    for (std::size_t i = 0; i < widths.size(); ++i) Add(i, widths[i]);
+  }
+  void Add(std::size_t i, long long d) {
+    for (std::size_t k = i + 1; k < tree_.size(); k += k & (~k + 1)) tree_[k] += d;
+  }
+  // The sum of widths first..first+span-1.
+  long long Range(std::size_t first, std::size_t span) const { return Prefix(first + span) - Prefix(first); }
+
+ private:
+  long long Prefix(std::size_t n) const {
+    long long sum = 0;
+    for (std::size_t k = n; k > 0; k -= k & (~k + 1)) sum += tree_[k];
+    return sum;
+  }
+  std::vector<long long> tree_;
+};
+
+// The final column borders. A cell text longer than its column widens the
+// column to the text (a header cell's text widens the last column it spans),
+// so that the file opens and the next save loses nothing. A table whose
+// lines are far longer than any of its row lines (a damaged border, one
+// digit too many) gets every column that is wider than kKeptWidth narrowed
+// to its widest text, but not below kKeptWidth: the work of every later
+// operation is then bounded by the size of the file. False when the lines
+// would be longer than any table can be.
+bool FitColumns(Borders& b, const Needs& needs, std::size_t longestRowLine) {
+  const std::size_t n = b.Count();
+  std::vector<long long> width(n);
+  for (std::size_t c = 0; c < n; ++c) width[c] = b.Width(c, 1);
+  if (static_cast<std::size_t>(b.Length()) > longestRowLine + kSpareLine)
+    for (std::size_t c = 0; c < n; ++c) width[c] = std::min(width[c], std::max(needs.body[c], kKeptWidth));
+  for (std::size_t c = 0; c < n; ++c) width[c] = std::max(width[c], needs.body[c]);
+  WidthSums sums(width);
+  for (const Needs::HeadCell& h : needs.head) {
+    const long long room = sums.Range(h.col, h.span) + static_cast<long long>(h.span) - 1;
+    if (h.length <= room) continue;
+    width[h.col + h.span - 1] += h.length - room;
+    sums.Add(h.col + h.span - 1, h.length - room);
+  }
+  long long end = 1;
+  for (std::size_t c = 0; c < n; ++c) {
+    end += width[c] + 1;
+    if (end > kMaxLine) return false;
+    b.ends[c] = static_cast<int>(end);
+  }
+  return true;
+}
+
+// Where a position of the lines as the file gave them lies once the columns
+// have their final widths: a border, and any position right of it, moves
+// with the border; a position inside a column keeps its distance from the
+// column's start, within the column when it narrowed.
+long long MovedPosition(long long p, const Borders& from, const Borders& to) {
+  if (p <= 1) return p;
+  const auto it = std::upper_bound(from.ends.begin(), from.ends.end(), p);
+  const auto k = static_cast<std::size_t>(it - from.ends.begin());  // ends at or left of p
+  if (k == from.Count()) return p + to.Length() - from.Length();
+  if (k > 0 && from.ends[k - 1] == p) return to.ends[k - 1];
+  return std::min<long long>(to.Start(k) + (p - from.Start(k)), to.ends[k] - 1);
+}
+
+bool IsTrailer(std::string_view line) { return line == "<adrt>" || line == "<Notadrt>"; }
+
+// The longest row line of the file text: the lines after the header and
+// column lines up to the trailer. The cell texts of a row are in its line, so
+// a table's lines hold no more text than that.
+std::size_t LongestRowLine(std::string_view text) {
+  std::size_t longest = 0;
+  LineCursor lines(text);
+  std::string_view line;
+  for (int skip = 0; skip < 2 && lines.Next(line); ++skip) {
+  }
+  while (lines.Next(line) && !IsTrailer(line)) longest = std::max(longest, line.size());
+  return longest;
+}
+
 // One row line into `node`: seven ","-terminated numbers, the line number up to
-// the first "#0" (body row) or "#{" (header row), then the row cells. Row Seq
-// and HeadNo are kept exactly as read (a group may have more than 255 rows);
-// Reserved and Kind keep the low 8 bits.
-bool ParseRowLine(std::string_view line, RowBuilder& rows, uzel& node) {
+// the first "#0" (body row) or "#{" (header row); `cells` is the rest of the
+// line. Row Seq and HeadNo are kept as read (a group may have more than 255
+// rows); Reserved and Kind keep the low 8 bits.
+bool ParseRowFields(std::string_view line, uzel& node, std::string_view& cells) {
   std::uint8_t kind;
   if (!TakeByte(line, node.Reserved) || !TakeInt(line, node.StartPos) || !TakeInt(line, node.EndPos) ||
       !TakeInt(line, node.Seq) || !TakeInt(line, node.NodePos) || !TakeByte(line, kind) ||
       !TakeInt(line, node.HeadNo))
     return false;
   node.Kind = static_cast<char>(kind);
-  const std::size_t cells = line.find(node.HeadNo == 0 ? "#0" : "#{");
-  if (cells == std::string_view::npos || !ParseInt(line.substr(0, cells), node.LineNo)) return false;
-  line.remove_prefix(cells);
-  return node.HeadNo == 0 ? rows.Body(line, node.Text) : rows.Header(line, node.Text);
+  const std::size_t at = line.find(node.HeadNo == 0 ? "#0" : "#{");
+  if (at == std::string_view::npos || !ParseInt(line.substr(0, at), node.LineNo)) return false;
+  cells = line.substr(at);
+  return true;
+}
+
+// Measures the cells of a row into `needs`; false when they are not well-formed.
+bool MeasureRowCells(const uzel& row, std::string_view cells, std::size_t columns, Needs& needs) {
+  if (row.HeadNo == 0)
+    return ScanBodyCells(cells, columns, [&](std::size_t col, std::size_t, std::string_view t) {
+      needs.body[col] = std::max(needs.body[col], static_cast<long long>(TrimRight(t).size()));
+    });
+  return ScanHeaderCells(cells, columns, [&](std::size_t col, std::size_t span, std::string_view t) {
+    needs.head.push_back({col, span, static_cast<long long>(TrimRight(t).size())});
+  });
 }
 
 // The test that tells a VELK file from any other text: the first row line
 // holds at least three '#'. A table whose first row is a header row of one
 // cell over every column has only two, and is a VELK file all the same; such
-// a row passes when it is well-formed, which ParseRowLine checks.
+// a row passes when it is well-formed, which the cell scan checks.
 bool PassesFormatTest(std::string_view firstRowLine, const uzel& firstRow) {
   int hashes = 0;
   for (char c : firstRowLine)
     if (c == '#' && ++hashes == 3) return true;
   return firstRow.HeadNo != 0;
 }
-
-bool IsTrailer(std::string_view line) { return line == "<adrt>" || line == "<Notadrt>"; }
 
 // Everything the file holds, built apart from the current record.
 struct ParsedFile {
@@ -289,13 +409,13 @@ struct ParsedFile {
 // Column nodes from the borders. Seq numbers the fixed columns: those whose
 // EndPos does not exceed the first row's NodePos (the right edge of the fixed
 // part of the table).
-void BuildColumns(const std::vector<ColumnBorders>& borders, int fixedEdge, NodeList& cols) {
+void BuildColumns(const Borders& borders, int fixedEdge, NodeList& cols) {
   int prevSeq = 0;
-  for (const ColumnBorders& b : borders) {
+  for (std::size_t i = 0; i < borders.Count(); ++i) {
     uzel* c = cols.Append();
-    c->StartPos = b.StartPos;
-    c->EndPos = b.EndPos;
-    c->Seq = b.EndPos <= fixedEdge ? prevSeq + 1 : 0;
+    c->StartPos = borders.Start(i);
+    c->EndPos = borders.ends[i];
+    c->Seq = c->EndPos <= fixedEdge ? prevSeq + 1 : 0;
     prevSeq = c->Seq;
   }
 }
@@ -332,28 +452,68 @@ uzel* FindCurrentColumn(uzel* firstCol, HeaderFields& h) {
   return firstCol;
 }
 
+int Clamped(long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
+
+// The view fields of the header line say where the table was shown; a value
+// no view can have is brought into range: the scroll offsets into the table,
+// the cursor onto the first column's first position or right of it (a cursor
+// beyond every column is the current column's business), the view's size to
+// at least one character and line and at most a work sheet's, the window's
+// place to what a screen coordinate holds.
+void BringViewIntoRange(HeaderFields& h, int lineLength, int rowCount) {
+  h.ScrollX = Clamped(h.ScrollX, 0, lineLength);
+  h.ScrollY = Clamped(h.ScrollY, 0, rowCount);
+  h.CursorX = std::max(h.CursorX, 2);
+  h.ViewCols = Clamped(h.ViewCols, 1, kMaxView);
+  h.ViewRows = Clamped(h.ViewRows, 1, kMaxView);
+  h.Left = Clamped(h.Left, -kMaxPixel, kMaxPixel);
+  h.Top = Clamped(h.Top, -kMaxPixel, kMaxPixel);
+}
+
 bool ParseVelkText(std::string_view text, ParsedFile& f) {
   LineCursor lines(text);
   std::string_view line;
   if (!lines.Next(line) || !ParseHeaderLine(line, f.header)) return false;
-  std::vector<ColumnBorders> borders;
-  if (!lines.Next(line) || !ParseColumnLine(line, borders)) return false;
-  RowBuilder builder(borders, text.size());
+  Borders borders;
+  if (!lines.Next(line) || !ParseColumnLine(line, borders.ends)) return false;
+  const std::size_t columns = borders.Count();
+  const int length = borders.Length();
+  // A table whose lines are far longer than the file's are built only once
+  // their columns are fitted.
+  const std::size_t longest = LongestRowLine(text);
+  const bool narrowing = static_cast<std::size_t>(length) > longest + kSpareLine;
 
-  // Row lines up to the trailer, which is required.
-  bool first = true;
+  // Row lines up to the trailer, which is required. Header rows come first
+  // and are numbered from 1 in order; line numbers increase from row to row.
+  Needs needs;
+  needs.body.assign(columns, 0);
+  std::vector<std::string_view> cellsOf;
+  bool fits = !narrowing;
+  const long long budget = GridBudget(text.size());
+  int headNo = 0;
   bool anyBody = false;
   for (;;) {
     if (!lines.Next(line)) return false;
     if (IsTrailer(line)) {
-      if (first) return false;
+      if (!f.rows.first) return false;
       break;
     }
     uzel* row = f.rows.Append();
-    if (!ParseRowLine(line, builder, *row)) return false;
-    if (first && !PassesFormatTest(line, *row)) return false;
+    std::string_view cells;
+    if (!ParseRowFields(line, *row, cells)) return false;
+    if (!f.rows.first->Next && !PassesFormatTest(line, *row)) return false;
+    if (row->HeadNo != 0) {
+      if (anyBody) return false;  // a header row below the body
+      row->HeadNo = ++headNo;
+    }
     anyBody = anyBody || row->HeadNo == 0;
-    first = false;
+    if (row->LineNo < 0 || row->LineNo > kMaxLineNo || (row->Prev && row->LineNo <= row->Prev->LineNo)) return false;
+    if (row->Seq < 0 || row->Seq > kMaxLineNo || row->NodePos < 0 || row->NodePos > length) return false;
+    if (!MeasureRowCells(*row, cells, columns, needs)) return false;
+    cellsOf.push_back(cells);
+    const long long grid = static_cast<long long>(length) * static_cast<long long>(cellsOf.size());
+    if (!narrowing && grid > budget) return false;
+    if (fits) fits = BuildRowText(*row, cells, borders, row->Text);
   }
   if (!anyBody) return false;  // every table has a body row
   // Lines after "<Notadrt>" belong to no field and are passed over.
@@ -365,12 +525,23 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
   // The first row's NodePos is the right border of the fixed part: it must
   // be the end of a column, or the table would have no tree level at all or
   // a column cut by the fixed part, and its cells would not show.
-  const int fixedEdge = f.rows.first->NodePos;
-  bool edgeOnBorder = false;
-  for (const ColumnBorders& b : borders) edgeOnBorder = edgeOnBorder || b.EndPos == fixedEdge;
-  if (!edgeOnBorder) return false;
-  BuildColumns(borders, fixedEdge, f.cols);
+  if (!std::binary_search(borders.ends.begin(), borders.ends.end(), f.rows.first->NodePos)) return false;
+
   HeaderFields& h = f.header;
+  const auto rowCount = static_cast<long long>(cellsOf.size());
+  if (!fits) {
+    const Borders given = borders;
+    if (!FitColumns(borders, needs, longest)) return false;
+    if (static_cast<long long>(borders.Length()) * rowCount > budget) return false;
+    for (uzel* r = f.rows.first; r; r = r->Next) r->NodePos = static_cast<int>(MovedPosition(r->NodePos, given, borders));
+    h.CursorX = Clamped(MovedPosition(h.CursorX, given, borders), INT_MIN, INT_MAX);
+    std::size_t i = 0;
+    for (uzel* r = f.rows.first; r; r = r->Next, ++i)
+      if (!BuildRowText(*r, cellsOf[i], borders, r->Text)) return false;
+  }
+
+  const int fixedEdge = f.rows.first->NodePos;
+  BuildColumns(borders, fixedEdge, f.cols);
   if (h.Kind == kKindWorkSheet) DeriveColumnTypes(f.rows.first, f.cols.first);
   for (const uzel* r = f.rows.first; r; r = r->Next)
     if (r->HeadNo == 0) {
@@ -385,6 +556,7 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
     f.curRow = f.rows.first;
     h.CurLineNo = f.curRow->LineNo;
   }
+  BringViewIntoRange(h, borders.Length(), static_cast<int>(rowCount));
   f.curCol = FindCurrentColumn(f.cols.first, h);
   return true;
 }
@@ -432,6 +604,11 @@ std::uint8_t ReadVelkFile(Session& s, const std::string& path) {
     s.Messages().ReportError(std::string(kOpenErrorKind) + "\n" + error);
     return kReadCannotOpen;
   }
+  return ReadVelkBytes(s, bytes, path);
+}
+
+std::uint8_t ReadVelkBytes(Session& s, std::string_view bytes, const std::string& path) {
+  if (!s.CurWin) throw std::logic_error("ReadVelkBytes: no current window record");
   ParsedFile parsed;
   if (!ParseVelkText(bytes, parsed)) {
     s.Messages().Inform(kNotVelk);

@@ -71,8 +71,13 @@ int HeadCellSpan(uzel*& col, const uzel* row) {
   return start;
 }
 
-void InsertColumnText(Session& s, int width) {
-  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2)) return;
+void InsertColumnText(Session& s, int width, int blanks) {
+  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2) || blanks < 1) return;
+  // The positions every line grows by.
+  const int grow = width == 1 ? blanks : 2;
+  // A line at the longest a table may have grows no further (the caller
+  // sees that nothing moved).
+  if (s.LastCol && s.LastCol->EndPos > kMaxLineLength - grow) return;
   // The first row of the current row group.
   uzel* g = s.CurRow;
   while (g->Seq > 1 && g->Prev) g = g->Prev;
@@ -89,16 +94,29 @@ void InsertColumnText(Session& s, int width) {
   const int moved = top ? c->EndPos : s.CurCol->EndPos;
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
-  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(" ");
+  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
   std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
   for (uzel* r = s.FirstRow; r;) {
     if (r->HeadNo != 0 && !top) {
       c = s.CurCol;
       HeadCellSpan(c, r);
     }
-    const int at = std::clamp(c->EndPos - 1, 0, Len(r));
-    r->Text.insert(static_cast<std::size_t>(at), piece);
-    if (moved <= r->NodePos) r->NodePos += width;
+    int at = std::clamp(c->EndPos - 1, 0, Len(r));
+    const std::string* put = &piece;
+    // From the current group on, a header line whose cell spans on past the
+    // new column's place widens that cell at its end instead: a border at
+    // the place would cut the cell inside a column.
+    static const std::string kTwoBlanks = "  ";
+    if (width == 2 && r->HeadNo != 0 && piece == withBorder) {
+      uzel* cell = c;
+      HeadCellSpan(cell, r);
+      if (cell->EndPos != moved) {
+        at = std::clamp(cell->EndPos - 1, 0, Len(r));
+        put = &kTwoBlanks;
+      }
+    }
+    r->Text.insert(static_cast<std::size_t>(at), *put);
+    if (moved <= r->NodePos) r->NodePos += grow;
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
       piece = withBorder;
@@ -333,9 +351,12 @@ void CellGeometry(Session& s, const uzel* row, uzel*& col, int& xLeft, std::stri
 
 void NextVisibleCell(Session& s, const uzel* row, uzel*& col) {
   if (!col) return;
+  // After the fixed part the walk goes on at the first scrollable column
+  // shown; never back into the fixed part, or it would not end.
+  uzel* const firstScroll = s.FirstScrollCol && s.FirstScrollCol->Seq == 0 ? s.FirstScrollCol : col->Next;
   if (!row || row->HeadNo == 0) {
     if (!col->Next) col = nullptr;
-    else if (col == s.LastFixedCol) col = s.FirstScrollCol;
+    else if (col == s.LastFixedCol) col = firstScroll;
     else if (col == s.LastVisCol) col = nullptr;
     else col = col->Next;
     return;
@@ -346,7 +367,7 @@ void NextVisibleCell(Session& s, const uzel* row, uzel*& col) {
     return;
   }
   if (col == s.LastFixedCol) {
-    col = s.FirstScrollCol;
+    col = s.FirstScrollCol && s.FirstScrollCol->Seq == 0 ? s.FirstScrollCol : col->Next;
     if (col) HeadCellSpan(col, row);
     return;
   }

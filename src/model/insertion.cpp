@@ -163,7 +163,14 @@ void InsertRow(Session& s, int code) {
 void InsertColumn(Session& s, int& result) {
   result = 0;
   if (!s.CurRow || !s.CurCol || !s.FirstRow || !s.FirstCol || !s.CurWin) return;
-  if (s.CurRow->HeadNo != 0 && s.CurCol != s.LastCol) HeadCellSpan(s.CurCol, s.CurRow);
+  if (s.LastCol->EndPos > kMaxLineLength - 2) return;  // the text would not get the column
+  // The new column's text goes in after the cell that spans CurCol: in the
+  // first line for a row of the first header group (there every line gets
+  // the border after the first line's cell), else in the current line.
+  const uzel* g = s.CurRow;
+  while (g->Seq > 1 && g->Prev) g = g->Prev;
+  const uzel* spanRow = g == s.FirstRow ? s.FirstRow : s.CurRow;
+  if (spanRow->HeadNo != 0 && s.CurCol != s.LastCol) HeadCellSpan(s.CurCol, spanRow);
   InsertColumnText(s, 2);
 
   uzel* const cur = s.CurCol;

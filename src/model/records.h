@@ -13,6 +13,10 @@ namespace velk {
 // Column border byte in every row line (cp1251).
 inline constexpr char kBorder = static_cast<char>(0xB3);
 
+// No line of a table grows beyond this many characters: positions, and the
+// sums and differences of positions, stay far from overflowing an int.
+inline constexpr int kMaxLineLength = 1 << 28;
+
 // Window creation codes read by a table window's creation.
 inline constexpr int kCreateOwnRecord = 260;
 inline constexpr int kAdoptRecord = 362;

@@ -225,6 +225,12 @@ void LoadContext(Session& s) {
 
   if (s.LastCol->EndPos < w->ViewCols) w->ScrollX = 0;
   if (n < w->ViewRows) w->ScrollY = 0;
+  // A negative offset would put the scrollable part under the fixed part and
+  // the body under the header, where the walks over the view never end; one
+  // beyond every line would overflow the positions it is added to.
+  constexpr int kFarOut = std::numeric_limits<int>::max() / 4;
+  w->ScrollX = std::clamp(w->ScrollX, 0, kFarOut);
+  w->ScrollY = std::clamp(w->ScrollY, 0, kFarOut);
   s.ScrollX = w->ScrollX;
   s.ScrollY = w->ScrollY;
   s.VisCols = std::min(s.LastCol->EndPos, w->ViewCols);

@@ -160,7 +160,7 @@ ScrollBars DecideScrollBars(Session& s) {
   return bars;
 }
 
-void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
+void PaintTable(Session& s, Canvas& c, int clientW, int clientH, bool marks) {
   c.FillRect(0, 0, clientW, clientH, kBtnFace);
   if (!Drawable(s)) return;
   const okno2& w = *s.CurWin;
@@ -186,8 +186,8 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
   while (p) {
     const int k = p->HeadNo != 0 ? index : index - s.ScrollY;
     const int y = k * lh + 1;
-    if (p == s.CurRow) Highlight(s, c, HighlightLeft(s, p), y, kAqua);
-    if (baseWindow && p == firstBody) Highlight(s, c, 2, y, kFuchsia);
+    if (marks && p == s.CurRow) Highlight(s, c, HighlightLeft(s, p), y, kAqua);
+    if (marks && baseWindow && p == firstBody) Highlight(s, c, 2, y, kFuchsia);
     Cells(s, c, p, y);
     RuleAbove(s, c, p, k);
     if (p == s.LastRow || k + 1 == w.ViewRows) {
@@ -198,7 +198,9 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
       if (x >= 0) c.Line(x, w.GridH, w.GridW, w.GridH, kBlack, 1);
       break;
     }
-    if (p == s.LastHeadRow) {
+    // The body goes on at TopRow; a TopRow in the header (a view out of
+    // step with the table) would draw the header again and again.
+    if (p == s.LastHeadRow && s.TopRow->HeadNo == 0) {
       p = s.TopRow;
       index = topIndex;
     } else {

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "files/velk_format.h"
+#include "model/editing.h"
 #include "files/velk_test_helpers.h"
 #include "model/nodes.h"
 #include "model/registry.h"
@@ -174,8 +176,13 @@ TEST_F(ReaderTest, CurrentRowAndColumn) {
       {99, 2, 0, 0, 0, 1, 2, 0},   // no row with that line number: the first row
       {3, 13, 0, 1, 0, 3, 2, 0},   // beyond every column: the first column, cursor inside it
       {3, 9, 4, 1, 0, 3, 2, 0},    // beyond every column once scrolled
-      {3, 9, INT_MIN, 1, 1, 3, 9, INT_MIN},  // extreme offsets do not overflow
+      // A scroll offset outside the table is brought into it: a negative one
+      // is no offset, one beyond the table scrolls it out of the view.
+      {3, 9, INT_MIN, 1, 2, 3, 9, 0},
+      {3, 6, -3, 1, 1, 3, 6, 0},
       {3, 9, INT_MAX, 1, 0, 3, 2, 0},
+      {3, INT_MIN, 0, 1, 0, 3, 2, 0},  // a cursor left of the table: the first column's first position
+      {3, 0, 0, 1, 0, 3, 2, 0},
   };
   for (const Case& c : cases) {
     CreateWindowRecord(s, 1);
@@ -195,7 +202,8 @@ TEST_F(ReaderTest, CurrentRowAndColumn) {
 
 TEST_F(ReaderTest, ByteFieldsKeepLowBitsAndRowNumbersStayExact) {
   // NewFlag 300, LevelLock 257, Kind 296 (= 40, a work sheet); a row Reserved
-  // 513 and Kind 265; HeadNo and Seq beyond a byte.
+  // 513 and Kind 265; HeadNo and Seq beyond a byte (header rows are numbered
+  // from 1 in order whatever the file says, Seq stays as read).
   ASSERT_EQ(ReadText(FileText({"T,300,257,296,0,3,2,-1,0,511,256,1,0,0,77,19", "1,4,8",
                                "0,0,0,0,4,0,300,1#{2}t#0", "513,0,0,300,1,265,0,3#0a#0b#0",
                                "0,0,0,301,1,0,0,4#0c#0$#0", "<adrt>"})),
@@ -207,7 +215,7 @@ TEST_F(ReaderTest, ByteFieldsKeepLowBitsAndRowNumbersStayExact) {
   EXPECT_EQ(w.TabNo, 0);
   EXPECT_EQ(w.Reserved1, 255);
   EXPECT_EQ(w.Reserved2, 0);
-  EXPECT_EQ(w.FirstRow->HeadNo, 300);
+  EXPECT_EQ(w.FirstRow->HeadNo, 1);
   const uzel* body = w.FirstRow->Next;
   EXPECT_EQ(body->Reserved, 1);
   EXPECT_EQ(body->Kind, 9);
@@ -315,7 +323,6 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
       {"body row with fewer cells than columns", Small(3, {"0,0,0,0,1,0,0,3#0x#0"})},
       {"body row with more cells than columns", Small(3, {"0,0,0,0,1,0,0,3#0x#0yz#0w#0"})},
       {"text after the last cell", Small(3, {"0,0,0,0,1,0,0,3#0x#0yz#0w"})},
-      {"body cell longer than its column", Small(3, {"0,0,0,0,1,0,0,3#0xyz#0yz#0"})},
       {"body cell holding the border byte", Small(3, {"0,0,0,0,1,0,0,3#0x" + kB + "#0yz#0"})},
       {"body cell holding #{", Small(3, {"0,0,0,0,1,0,0,3#0x#0#{z#0"})},
       {"body row with header cells", Small(3, {"0,0,0,0,1,0,0,3#{1}x#{1}yz#0"})},
@@ -326,7 +333,6 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
       {"header span negative", Small(2, {"0,0,0,0,4,0,1,1#{-1}ab#{3}cd#0"})},
       {"header span beyond the remaining columns", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#{2}cd#0"})},
       {"header spans short of the last column", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#0"})},
-      {"header cell longer than its span", Small(2, {"0,0,0,0,4,0,1,1#{1}abc#{1}cd#0"})},
       {"header cell holding the border byte", Small(2, {"0,0,0,0,4,0,1,1#{1}a" + kB + "#{1}cd#0"})},
       {"header row without the closing #0", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#{1}cd"})},
       {"text after the closing #0", Small(2, {"0,0,0,0,4,0,1,1#{1}ab#{1}cd#0x"})},
@@ -336,6 +342,22 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
       {"fixed part ending before the first column's border", Small(2, {"0,0,0,0,0,0,1,1#{1}ab#{1}cd#0"})},
       {"fixed part ending inside a column", Small(2, {"0,0,0,0,6,0,1,1#{1}ab#{1}cd#0"})},
       {"fixed part ending beyond the last column", Small(2, {"0,0,0,0,9,0,1,1#{1}ab#{1}cd#0"})},
+      // What the rows and the engine's operations take for granted: header
+      // rows before the body, line numbers that increase, positions inside
+      // the line, numbers that later edits can count on without overflow.
+      {"header row below the body", Small(4, {"0,0,0,0,1,0,2,5#{2}t#0", "0,0,0,0,1,0,0,7#0x#0yz#0", "<Notadrt>"})},
+      {"header row below the body, numbered 0 above it",
+       {kSmall[0], kSmall[1], "0,0,0,0,4,0,0,1#0ab#0cd#0", "0,0,0,0,1,0,1,3#{1}x#{1}yz#0", "<Notadrt>"}},
+      {"two rows with one line number", Small(3, {"0,0,0,0,1,0,0,1#0x#0yz#0"})},
+      {"line numbers going back", Small(4, {"0,0,0,0,1,0,0,2#0x#0yz#0", "<Notadrt>"})},
+      {"negative line number", Small(2, {"0,0,0,0,4,0,1,-1#{1}ab#{1}cd#0"})},
+      {"line number beyond any table", Small(3, {"0,0,0,0,1,0,0,2147483647#0x#0yz#0"})},
+      {"negative place in a group", Small(3, {"0,0,0,-1,1,0,0,3#0x#0yz#0"})},
+      {"place in a group beyond any table", Small(3, {"0,0,0,2147483647,1,0,0,3#0x#0yz#0"})},
+      {"node position left of the line", Small(3, {"0,0,0,0,-2147483648,0,0,3#0x#0yz#0"})},
+      {"node position beyond the line", Small(3, {"0,0,0,0,9,0,0,3#0x#0yz#0"})},
+      {"node position near the largest int", Small(3, {"0,0,0,0,2147483646,0,0,3#0x#0yz#0"})},
+      {"column border beyond any line", Small(1, {"1,4,268435457"})},
   };
   okno2* w = BuildPrevious(s);
   const std::string before = Dump(*w);
@@ -356,6 +378,113 @@ TEST_F(ReaderTest, FilesNotInTheFormatLeaveTheRecordAsItWas) {
   // The base of the cases is itself a good file.
   ASSERT_EQ(ReadText(FileText(kSmall)), kReadOk);
   EXPECT_EQ(test::Lines(*s.CurWin), (std::vector<std::string>{"|ab|cd |", "|x |yz |"}));
+}
+
+TEST_F(ReaderTest, HeaderRowsAreNumberedFromOneInOrder) {
+  // Gaps, a start past 1 and a negative number: the header rows are the rows
+  // before the body, numbered 1, 2, 3 as the engine numbers them.
+  ASSERT_EQ(ReadText(FileText({kSmall[0], kSmall[1], "0,0,0,0,4,0,2,1#{1}ab#{1}cd#0", "0,0,0,0,4,0,7,2#{2}t#0",
+                               "0,0,0,0,4,0,-3,3#{1}u#{1}v#0", "0,0,0,0,1,0,0,5#0x#0yz#0", "<Notadrt>"})),
+            kReadOk);
+  std::vector<int> heads;
+  for (const uzel* r = s.CurWin->FirstRow; r; r = r->Next) heads.push_back(r->HeadNo);
+  EXPECT_EQ(heads, (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(s.CurWin->FirstCol->LineNo, 4);
+}
+
+TEST_F(ReaderTest, ViewFieldsAreBroughtIntoRange) {
+  // Three columns 1..4 (fixed), 4..8, 8..12 and two rows; the view fields
+  // of the header line as a file may hold them, and as they are read.
+  struct Case {
+    const char* fields;  // ScrollX,CurLineNo,CursorX,TabNo,ScrollY,R1,R2,R3,Left,Top,ViewCols,ViewRows
+    const char* read;    // the record's header fields after reading
+  };
+  const Case cases[] = {
+      {"0,3,2,0,0,0,0,0,0,0,77,19", "ScrollX=0 CursorX=2 ScrollY=0 Left=0 Top=0 View=77x19"},
+      {"-2147483648,3,2,0,-2147483648,0,0,0,-2147483648,-2147483648,-2147483648,-2147483648",
+       "ScrollX=0 CursorX=2 ScrollY=0 Left=-32767 Top=-32767 View=1x1"},
+      {"2147483647,3,2147483647,0,2147483647,0,0,0,2147483647,2147483647,2147483647,2147483647",
+       "ScrollX=0 CursorX=2 ScrollY=2 Left=32767 Top=32767 View=32000x32000"},
+      {"-1,3,-7,0,-1,0,0,0,-1,-1,0,0", "ScrollX=0 CursorX=2 ScrollY=0 Left=-1 Top=-1 View=1x1"},
+      {"5,3,6,0,1,0,0,0,10,20,10,5", "ScrollX=5 CursorX=6 ScrollY=1 Left=10 Top=20 View=10x5"},
+  };
+  for (const Case& c : cases) {
+    CreateWindowRecord(s, 1);
+    ASSERT_EQ(ReadText(FileText({std::string("T,0,0,4,") + c.fields, "1,4,8,12", "0,0,0,0,4,0,1,1#{3}t#0",
+                                 "0,0,0,0,1,0,0,3#0a#0b#0c#0", "<Notadrt>"})),
+              kReadOk)
+        << c.fields;
+    const okno2& w = *s.CurWin;
+    std::ostringstream got;
+    got << "ScrollX=" << w.ScrollX << " CursorX=" << w.CursorX << " ScrollY=" << w.ScrollY << " Left=" << w.Left
+        << " Top=" << w.Top << " View=" << w.ViewCols << "x" << w.ViewRows;
+    EXPECT_EQ(got.str(), c.read) << c.fields;
+    // The context that the window loads from them lies inside the table.
+    LoadContext(s);
+    EXPECT_GE(s.ScrollX, 0);
+    EXPECT_GE(s.ScrollY, 0);
+    EXPECT_GE(s.VisCols, 1);
+    EXPECT_EQ(s.FirstScrollCol->Seq, 0) << c.fields;
+  }
+}
+
+TEST_F(ReaderTest, CellLongerThanItsColumnWidensTheColumn) {
+  // Columns 1..4 (fixed), 4..8, 8..12. "abcdefg" is 4 longer than the second
+  // column: that column and every later border move by 4, and so do the
+  // node positions and the cursor at or right of its end; a header text two
+  // longer than its one-column cell widens that column, and one longer than a
+  // cell spanning two columns the last of them. Trailing blanks beyond the
+  // widths are cut; nothing else is.
+  ASSERT_EQ(ReadText(FileText({"T,0,0,4,0,5,9,0,0,0,0,0,0,0,77,19", "1,4,8,12",
+                               "0,0,0,0,4,0,1,1#{1}Name#{2}Title over two#0",
+                               "0,0,0,0,1,0,0,3#0x#0abcdefg   #0z#0", "0,0,0,0,8,0,0,5#0y#0#0w  #0", "<Notadrt>"})),
+            kReadOk);
+  const okno2& w = *s.CurWin;
+  EXPECT_EQ(test::Borders(w), (std::vector<int>{1, 6, 14, 21}));
+  EXPECT_EQ(test::Lines(w), (std::vector<std::string>{"|Name|Title over two|", "|x   |abcdefg|z     |",
+                                                      "|y   |       |w     |"}));
+  EXPECT_EQ(w.FirstRow->NodePos, 6);         // the fixed part's edge
+  EXPECT_EQ(w.FirstRow->Next->NodePos, 1);   // left of every widened end
+  EXPECT_EQ(w.LastRow->NodePos, 14);         // the second column's end
+  EXPECT_EQ(w.CursorX, 15);                  // right of it, in the third column
+  EXPECT_EQ(w.CurCol, w.LastCol);
+  // Written and read again, the table is the same: the widening lost nothing.
+  const std::string before = Dump(w);
+  const std::string path = dir + "/again.orv";
+  ASSERT_TRUE(WriteVelkFile(s, path).ok);
+  CreateWindowRecord(s, 1);
+  ASSERT_EQ(ReadVelkFile(s, path), kReadOk);
+  EXPECT_EQ(Dump(*s.CurWin), before);
+}
+
+TEST_F(ReaderTest, ColumnsFarWiderThanTheFileAreNarrowed) {
+  // A border one digit too long, and one a hundred million past the text: a
+  // small file cannot mean lines that long. Such columns are narrowed to
+  // their widest text but not below 255; texts and the tree stay.
+  struct Case {
+    const char* columns;
+    std::vector<int> borders;
+  };
+  const Case cases[] = {
+      {"1,4,80000", {1, 4, 260}},
+      {"1,4,100000000,100000005", {1, 4, 260, 265}},
+      {"1,4,8,12", {1, 4, 8, 12}},          // a table of the file's width keeps its borders
+      {"1,4,4000,4010", {1, 4, 4000, 4010}},  // and so does one a little wider
+  };
+  for (const Case& c : cases) {
+    CreateWindowRecord(s, 1);
+    const bool three = c.borders.size() == 3;
+    const std::string cells = three ? "#0a#0b#0" : "#0a#0b#0c#0";
+    ASSERT_EQ(ReadText(FileText({"T,0,0,4,0,3,2,0,0,0,0,0,0,0,77,19", c.columns,
+                                 std::string("0,0,0,0,4,0,1,1#{") + (three ? "2" : "3") + "}Title#0",
+                                 "0,0,0,0,1,0,0,3" + cells, "<Notadrt>"})),
+              kReadOk)
+        << c.columns;
+    EXPECT_EQ(test::Borders(*s.CurWin), c.borders) << c.columns;
+    EXPECT_EQ(GetCellText(s.CurWin->LastRow, s.CurWin->FirstCol->Next), "b") << c.columns;
+    LoadContext(s);
+    EXPECT_EQ(test::TableViolations(s), "") << c.columns;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -17,16 +18,8 @@ using test::Nth;
 using test::NodePositions;
 using Strings = std::vector<std::string>;
 
-class GridTest : public ::testing::Test {
+class GridTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-
   // A table in a view of viewCols x viewRows characters, scrolled by scrollX,
   // in a client area of 608 x 316 pixels; the context is loaded from it.
   okno2* Build(const std::vector<int>& borders, const std::vector<RowSpec>& rows, int viewCols = 77,
@@ -38,8 +31,6 @@ class GridTest : public ::testing::Test {
     LoadContext(s);
     return w;
   }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
 
   // Links a row with the given line after `after`, as the row-insert
   // operations do: the rows below it move down by `step` line numbers.
@@ -174,6 +165,43 @@ TEST_F(GridTest, WideningAColumnAddsABlankInEveryLine) {
     EXPECT_EQ(test::Borders(*w), c.newBorders);
     EXPECT_EQ(NodePositions(s.FirstRow), c.nodePos);
   }
+}
+
+// Widening by k blanks in one pass leaves every line, border and node
+// position as k widenings by one do, from every cell of tables with fixed
+// levels, spanning header cells and a header group of two lines.
+TEST_F(GridTest, WideningByManyBlanksIsManyWideningsByOne) {
+  struct Table { std::vector<int> borders; std::vector<RowSpec> rows; };
+  const Table tables[] = {
+      {{1, 4, 7, 11},
+       {{1, 0, 7, 1, "|L1|L2|Nam|"}, {0, 0, 1, 3, "|A |a |x  |"}, {0, 0, 4, 5, "|  |b |y  |"}, {0, 0, 7, 7, "|  |  |z  |"}}},
+      {{1, 4, 7, 11}, {{1, 0, 4, 1, "|L1|Both  |"}, {0, 0, 1, 3, "|A |a |x  |"}}},
+      {{1, 4, 7, 11, 14},
+       {{1, 1, 4, 1, "|L1|Title    |"}, {2, 2, 4, 2, "|  |ab|cd |ef|"}, {0, 1, 1, 4, "|A |a |x  |y |"},
+        {0, 2, 1, 5, "|  |b |   |  |"}}},
+  };
+  for (std::size_t t = 0; t < std::size(tables); ++t)
+    for (std::size_t row = 0; row < tables[t].rows.size(); ++row)
+      for (int col = 0; col + 1 < static_cast<int>(tables[t].borders.size()); ++col)
+        for (int k : {2, 5}) {
+          SCOPED_TRACE(::testing::Message() << "table " << t << " row " << row << " col " << col << " by " << k);
+          okno2* one = Build(tables[t].borders, tables[t].rows);
+          s.CurRow = Row(static_cast<int>(row));
+          s.CurCol = Col(col);
+          for (int i = 0; i < k; ++i) InsertColumnText(s, 1);
+          const Strings lines = Lines(*one);
+          const std::vector<int> borders = test::Borders(*one);
+          const std::vector<int> nodePos = NodePositions(s.FirstRow);
+          ResetRegistry(s);
+          okno2* many = Build(tables[t].borders, tables[t].rows);
+          s.CurRow = Row(static_cast<int>(row));
+          s.CurCol = Col(col);
+          InsertColumnText(s, 1, k);
+          EXPECT_EQ(Lines(*many), lines);
+          EXPECT_EQ(test::Borders(*many), borders);
+          EXPECT_EQ(NodePositions(s.FirstRow), nodePos);
+          ResetRegistry(s);
+        }
 }
 
 TEST_F(GridTest, InsertingColumnTextGivesTheCurrentGroupAndTheBodyANewBorder) {

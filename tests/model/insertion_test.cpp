@@ -4,6 +4,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -45,18 +46,8 @@ void ExpectGroupsNumbered(const uzel* first) {
   }
 }
 
-class InsertionTest : public ::testing::Test {
+class InsertionTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
-
   okno2* Roots() {
     return BuildTable(s, {1, 4, 8}, {{1, 0, 4, 1, "|L1|Nam|"}, {0, 0, 1, 3, "|A |abc|"}, {0, 0, 1, 5, "|B |y  |"}});
   }
@@ -328,6 +319,43 @@ TEST_F(InsertionTest, InsertColumnAddsAColumnRightOfTheCurrentOne) {
     EXPECT_EQ(s.CursorX, Col(c.col + 1)->StartPos + 1);
     EXPECT_EQ(s.VisCols, 7);
   }
+}
+
+TEST_F(InsertionTest, InsertColumnFromTheLaterLineOfTheFirstHeaderGroup) {
+  // A header group of two lines at the top: a title over both scrollable
+  // columns, the column names below it. From the names line the new column
+  // comes after the title's cell, where its border goes in every line, and
+  // the column node is the one after that border.
+  okno2* w = BuildTable(s, {1, 4, 9, 14},
+                        {{1, 1, 4, 1, "|K |Group    |"}, {2, 2, 4, 2, "|  |one |two |"},
+                         {0, 0, 1, 4, "|a |1   |2   |"}, {0, 0, 1, 6, "|b |3   |4   |"}});
+  s.CurRow = Row(1);
+  s.CurCol = Col(1);
+  s.CursorX = 5;
+  int result = -1;
+  InsertColumn(s, result);
+  EXPECT_EQ(Lines(*w), (Strings{"|K |Group    | |", "|  |one |two | |", "|a |1   |2   | |", "|b |3   |4   | |"}));
+  EXPECT_EQ(Borders(*w), (Ints{1, 4, 9, 14, 16}));
+  EXPECT_EQ(s.CurCol, Col(3));
+  EXPECT_EQ(test::TableViolations(s), "");
+}
+
+TEST_F(InsertionTest, InsertColumnUnderALineOfTheGroupThatSpansThePlace) {
+  // The current header group is its second and third lines; its first line
+  // has one cell over the two scrollable columns. A new column after "one"
+  // widens that cell, as it widens the cell of the line above the group,
+  // and gets its border in the names line and the body.
+  okno2* w = BuildTable(s, {1, 4, 9, 14},
+                        {{1, 0, 4, 1, "|K |Top      |"}, {2, 1, 4, 3, "|  |Group    |"},
+                         {3, 2, 4, 4, "|  |one |two |"}, {0, 0, 1, 6, "|a |1   |2   |"}});
+  s.CurRow = Row(2);
+  s.CurCol = Col(1);
+  s.CursorX = 5;
+  int result = -1;
+  InsertColumn(s, result);
+  EXPECT_EQ(Lines(*w), (Strings{"|K |Top        |", "|  |Group      |", "|  |one | |two |", "|a |1   | |2   |"}));
+  EXPECT_EQ(s.CurCol, Col(2));
+  EXPECT_EQ(test::TableViolations(s), "");
 }
 
 TEST_F(InsertionTest, InsertColumnScrollsANewColumnBeyondTheView) {

@@ -3,6 +3,8 @@
 // and text of the edit box and whether it is shown.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "files/velk_format.h"
 #include "model/nodes.h"
 #include "model/registry.h"
@@ -233,6 +235,33 @@ TEST_F(DisplayTest, VerticalBarPositionIsTheScroll) {
     const ScrollBars bars = DecideScrollBars(s);
     EXPECT_EQ(bars.Y.Max, c.bodyRows - 10 + 1) << c.bodyRows;
     EXPECT_EQ(bars.Y.Position, c.position) << c.bodyRows << " " << c.scrollY;
+  }
+}
+
+TEST_F(DisplayTest, ViewOffsetsOutsideTheTablePaintAndEnd) {
+  // A table of 130 bytes, wider than its window, whose file says ScrollX -5:
+  // read, painted and its edit box placed. Then the same offsets, and a
+  // negative ScrollY, set on the record directly as a stale view would.
+  const std::string path = test::TempDir() + "/wide.orv";
+  test::WriteBytes(path,
+                   "T,0,0,4,-5,3,2,0,0,0,0,0,0,0,10,19\r\n1,4,30,60\r\n0,0,0,0,4,0,1,1#{1}k#{2}Title#0\r\n"
+                   "0,0,0,0,1,0,0,3#0a#0b#0c#0\r\n0,0,0,0,1,0,0,5#0d#0e#0f#0\r\n<Notadrt>\r\n");
+  Read(path, 16 + 10 * CW, 16 + 5 * LH);
+  EXPECT_EQ(s.CurWin->ScrollX, 0);
+  for (const int scrollX : {0, -5, INT_MIN}) {
+    for (const int scrollY : {0, -1, INT_MIN}) {
+      s.CurWin->ScrollX = scrollX;
+      s.CurWin->ScrollY = scrollY;
+      const RecordingCanvas c = Paint();
+      EXPECT_EQ(s.ScrollX, 0);
+      EXPECT_EQ(s.ScrollY, 0);
+      // Each cell once: the header line's two cells, then the body rows.
+      std::vector<std::string> texts;
+      for (const Call& t : c.Of(Call::Text)) texts.push_back(t.text);
+      EXPECT_EQ(texts, (std::vector<std::string>{"k", "Title", "a", "b", "d", "e"})) << scrollX << " " << scrollY;
+      PlaceEditBox(s);
+      DecideScrollBars(s);
+    }
   }
 }
 
