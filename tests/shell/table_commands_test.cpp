@@ -166,6 +166,7 @@ TEST_F(TableCommandsTest, ATableWithoutHeaderRowsIsRefusedWithTheReasonAndTheFil
       ",0,0,4,0,1,2,0,0,0,0,0,0,0,77,19\r\n1,3,7\r\n0,0,0,0,3,0,0,1#0a#0bc#0\r\n"
       "0,0,0,0,3,0,0,3#0b#0de#0\r\n<Notadrt>\r\n";
   test::WriteBytes(dir + "/plain.orv", bytes);
+  p.messages.answers = {platform::MsgAnswer::Ok};
   EXPECT_FALSE(OpenTable(s, windows, dir + "/plain.orv"));
   EXPECT_TRUE(windows.made.empty());
   EXPECT_EQ(RecordsAfterFirst(s), 0);
