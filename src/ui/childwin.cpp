@@ -198,6 +198,7 @@ void TMDIChild::Calculate(int) {
 
 void TMDIChild::RepaintTable(int code) {
   if (closed_) return;
+  const bool hadFocus = FldTbl->hasFocus() || hasFocus();
   FldTbl->hide();
   if (!MakeCurrent()) return;
   if (s_.CurWin->FirstRow) LoadContext(s_);
@@ -221,6 +222,10 @@ void TMDIChild::RepaintTable(int code) {
   if (EditBoxVisible(s_)) {
     FldTbl->show();
     FldTbl->setFocus();
+  } else if (hadFocus) {
+    // The current cell scrolled out of view: the window keeps the keys, so
+    // that the keys that move the cursor still reach the table.
+    setFocus();
   }
   update();
 }
