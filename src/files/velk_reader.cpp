@@ -154,25 +154,28 @@ class NodeList {
   NodeList& operator=(const NodeList&) = delete;
   ~NodeList() {
     FreeNodeList(first);
-    for (uzel* n : ahead_) delete n;
+    FreeNodeList(ahead_);
   }
 
   // Allocates the nodes of up to `n` rows at once, before any of their texts,
   // so that the nodes lie side by side in memory: a walk along the rows
   // (renumbering after an inserted row, for one) then reads memory in order.
   void AllocateAhead(std::size_t n) {
-    ahead_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) ahead_.push_back(new uzel);
-    std::reverse(ahead_.begin(), ahead_.end());
+    uzel* tail = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto* node = new uzel;
+      if (tail) tail->Next = node; else ahead_ = node;
+      tail = node;
+    }
   }
 
   uzel* Append() {
-    uzel* n;
-    if (ahead_.empty()) {
-      n = new uzel;
+    uzel* n = ahead_;
+    if (n) {
+      ahead_ = n->Next;
+      n->Next = nullptr;
     } else {
-      n = ahead_.back();
-      ahead_.pop_back();
+      n = new uzel;
     }
     n->Index = last ? last->Index + 1 : 0;
     n->Prev = last;
@@ -182,16 +185,15 @@ class NodeList {
   }
   void Release() {
     first = last = nullptr;
-    for (uzel* n : ahead_) delete n;
-    ahead_.clear();
-    ahead_.shrink_to_fit();
+    FreeNodeList(ahead_);
+    ahead_ = nullptr;
   }
 
   uzel* first = nullptr;
   uzel* last = nullptr;
 
  private:
-  std::vector<uzel*> ahead_;  // allocated, not yet appended
+  uzel* ahead_ = nullptr;  // allocated, not yet appended, chained by Next
 };
 
 // Position of the first "#0" or "#{".
