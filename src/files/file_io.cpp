@@ -175,9 +175,16 @@ bool SetOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
   return ::fchmod(fd, mode) == 0;
 }
 
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool CanLinkThroughProc(int fd) {
+  struct stat st;
+  return ::stat(ProcPathOf(fd).c_str(), &st) == 0;
+}
+
 // Gives the unnamed file `fd` the name `temp` in the folder.
 bool LinkUnnamed(int fd, int dirFd, const std::string& temp) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string self = ProcPathOf(fd);
   if (::linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno == EEXIST) return false;
   const int err = errno;
@@ -323,6 +330,9 @@ bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string
     std::string temp;
     Fd fd(unnamedWanted ? ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
     const bool unnamed = fd.get() >= 0;
+    // It is linked in through /proc; without that a named one is made from
+    // the start, so that a killed save of that kind is cleaned up later.
+    if (unnamed && !CanLinkThroughProc(fd.get())) continue;
     if (unnamedWanted && !unnamed) continue;
     if (!unnamed) {
       int named = -1;

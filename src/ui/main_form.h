@@ -13,11 +13,18 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "files/recovery.h"
+#include "base/csv_table.h"
 #include "model/session.h"
+#include "shell/recovery_offer.h"
 #include "shell/layout.h"
 #include "shell/table_commands.h"
 
@@ -79,6 +86,19 @@ class TMainForm : public QMainWindow {
   // changed table (its close request) and closes unless the user cancelled.
   void CloseActiveTable();
 
+  // Data in and out (main_form_data.cpp). The CSV export of the front table
+  // to `path`; the CSV import into a new, unsaved table window; the PDF of
+  // the front table's printed pages. False when nothing was done (the reason
+  // has been shown).
+  bool ExportActiveCsv(const std::string& path, const CsvExportOptions& o);
+  bool ImportCsv(const std::string& path, const CsvImportOptions& o);
+  bool ExportActivePdf(const std::string& path);
+  // The questions of the CSV commands after their file dialogs (the options
+  // of the export, the number of fixed columns of the import); false is
+  // Cancel. Qt dialogs unless replaced.
+  std::function<bool(CsvExportOptions&)> AskCsvExportOptions;
+  std::function<bool(CsvImportOptions&)> AskCsvImportOptions;
+
   // The active (front) table window, or null.
   TMDIChild* ActiveTableWindow() const;
   std::vector<TMDIChild*> TableWindows() const;
@@ -108,6 +128,24 @@ class TMainForm : public QMainWindow {
   // Called by a table window that has closed.
   void TableWindowClosed(TMDIChild* child);
 
+  // Recovery copies (main_form_recovery.cpp). StartRecovery starts the
+  // background writer in the user's state folder, the turns that hand it the
+  // changed windows and the watch on the input that may change them, then
+  // offers what a run that ended left behind (OfferRecovery). Yes restores
+  // each copy as a changed window bound to its file, No keeps them, Cancel
+  // deletes them; a damaged copy is reported and kept.
+  void StartRecovery();
+  void OfferRecovery();
+  // Opens a copy as a changed table window; false when its table cannot be read.
+  bool RestoreCopy(const RecoveryCopy& copy);
+  // One turn of the recovery copies now.
+  void RecoveryTurnNow();
+  std::unique_ptr<RecoveryWriter> Recovery;
+  shell::RecoveryState RecoveryMarks;
+  QTimer* RecoveryTimer = nullptr;
+  // The last key or click anywhere in the editor.
+  std::chrono::steady_clock::time_point LastInput{};
+
   // The heights of the tool bar, the tab panel and the status bar together.
   int Bars() const;
   // The size a table window's frame and caption add to its client size.
@@ -126,6 +164,7 @@ class TMainForm : public QMainWindow {
   // Menu items and actions.
   QAction *FileNew1 = nullptr, *NewBase1 = nullptr, *FileOpen1 = nullptr, *OpenBase1 = nullptr,
           *FileClose1 = nullptr, *FileSave1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
+          *ExportCsv1 = nullptr, *ImportCsv1 = nullptr, *ExportPdf1 = nullptr,
           *FileExit1 = nullptr, *HelpAbout1 = nullptr, *Guide = nullptr, *Send1 = nullptr;
   // The menu "&Правка".
   QAction *Undo1 = nullptr, *Redo1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrev1 = nullptr;
@@ -149,6 +188,9 @@ class TMainForm : public QMainWindow {
   void LayOut();
   void ApplyLayout(const TaskbarLayout& layout);
   void PrintClick();
+  void ExportCsvClick();
+  void ImportCsvClick();
+  void ExportPdfClick();
   // Hides the tab sheet of a window that has closed and frees its number.
   void ReleaseTab(int tabNo);
   void ShowAbout();
@@ -161,6 +203,7 @@ class TMainForm : public QMainWindow {
   // What the desktop's frame adds round the window (zero until it is shown).
   QSize desktopFrame_{0, 0};
   QIcon tableTab_, baseTab_;
+  std::chrono::steady_clock::time_point pendingSince_{};
 };
 
 }  // namespace velk::ui

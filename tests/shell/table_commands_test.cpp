@@ -156,6 +156,24 @@ TEST_F(TableCommandsTest, AFileThatIsNoTableLeavesNoRecordAndNoWindow) {
   EXPECT_EQ(p.messages.Texts(), std::vector<std::string>{kNotVelkText});
 }
 
+TEST_F(TableCommandsTest, ATableWithoutHeaderRowsIsRefusedWithTheReasonAndTheFileIsKept) {
+  // The reader takes it (its first row ends the fixed part), the window
+  // could not show it.
+  const std::string dir = test::TempDir();
+  const std::string bytes =
+      ",0,0,4,0,1,2,0,0,0,0,0,0,0,77,19\r\n1,3,7\r\n0,0,0,0,3,0,0,1#0a#0bc#0\r\n"
+      "0,0,0,0,3,0,0,3#0b#0de#0\r\n<Notadrt>\r\n";
+  test::WriteBytes(dir + "/plain.orv", bytes);
+  EXPECT_FALSE(OpenTable(s, windows, dir + "/plain.orv"));
+  EXPECT_TRUE(windows.made.empty());
+  EXPECT_EQ(RecordsAfterFirst(s), 0);
+  EXPECT_EQ(p.messages.Texts(),
+            std::vector<std::string>{std::string(kNoHeaderMessage) + "plain.orv" + kNoHeaderMessageEnd});
+  EXPECT_EQ(test::ReadBytes(dir + "/plain.orv"), bytes);
+  // A table with a header still opens afterwards.
+  EXPECT_TRUE(OpenTable(s, windows, test::DataPath("tree.orv")));
+}
+
 TEST(TablePathTest, AnyFileButATableFileGetsTheTableExtension) {
   const std::string cwd = std::filesystem::current_path().string();
   struct Case {

@@ -95,7 +95,8 @@ TEST_F(StartedShell, MenuItemsWithTheirCaptionsAndShortcuts) {
   const std::vector<std::pair<std::string, std::string>> file = {
       {"&Новая таблица", "Ctrl+N"}, {"Новая база", ""},         {"&Открыть таблицу", "Ctrl+O"},
       {"Открыть базу", ""},         {"&Закрыть", ""},           {"&Сохранить таблицу", "Ctrl+S"},
-      {"Сохранить как...", ""},     {"Печать", ""},             {"Выход", ""}};
+      {"Сохранить как...", ""},     {"Импорт из CSV...", ""},   {"Экспорт в CSV...", ""},
+      {"Печать", ""},               {"Экспорт в PDF...", ""},   {"Выход", ""}};
   EXPECT_EQ(items(top[0]->menu()), file);
   const std::vector<std::pair<std::string, std::string>> help = {{"О Программе", ""}, {"Инструкция", ""}};
   const std::vector<std::pair<std::string, std::string>> edit = {
@@ -131,12 +132,13 @@ TEST_F(StartedShell, ToolBarShowsItsButtonsWithHints) {
       {"InputBut", "Общий Ввод "},
       {"RadBut", "Показать формулы"},
       {"Table", "Табличная копия  базы"},
-      {"Calcul", "Калькулировать таблицу"}};
+      {"Calcul", "Калькулировать таблицу"},
+      {"Print", "Печать"}};
   EXPECT_EQ(shown, expected);
   EXPECT_TRUE(form->RadBut->isCheckable());
   // The hint is what the status bar shows.
   EXPECT_EQ(form->CutRow->statusTip(), QString::fromUtf8("Удалить строку,узел"));
-  for (QAction* a : {form->Print, form->CreatePan, form->CheckBox, form->LabelBut, form->ComboBut, form->ImageBut,
+  for (QAction* a : {form->CreatePan, form->CheckBox, form->LabelBut, form->ComboBut, form->ImageBut,
                      form->PanelBut, form->ShowText, form->EditBut})
     EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
 }
