@@ -88,9 +88,18 @@ class ColumnWriter {
     width_.assign(static_cast<std::size_t>(rows_), 0);
     count_.assign(static_cast<std::size_t>(Width() + 1), 0);
     widest_ = 0;
+    inStep_ = Width() >= 1;
+    const int length = s_.LastCol ? s_.LastCol->EndPos : 0;
     int i = 0;
     for (uzel* r = s_.FirstRow; r; r = r->Next, ++i) {
-      if (r->HeadNo != 0) continue;
+      if (static_cast<int>(r->Text.size()) != length || r->At(col->StartPos) != kBorder ||
+          r->At(col->EndPos) != kBorder)
+        inStep_ = false;
+      if (r->HeadNo != 0) {
+        for (int p = col->StartPos + 1; p < col->EndPos && inStep_; ++p)
+          if (r->At(p) == kBorder) inStep_ = false;
+        continue;
+      }
       width_[static_cast<std::size_t>(i)] = ContentWidth(r);
       Count(width_[static_cast<std::size_t>(i)], +1);
     }
@@ -112,24 +121,32 @@ class ColumnWriter {
     s_.CurCol = col;
     s_.CursorY = index + 1;
 
-    // Empty the cell: the deletions that narrow the column, then blanks.
     const std::size_t at = static_cast<std::size_t>(index);
     Count(width_[at], -1);
     const int start = col->StartPos + 1;
     int narrowings = Width() - std::max(1, WidestOther(row));
-    for (; narrowings > 0; --narrowings) {
-      const int before = col->EndPos;
+    if (inStep_ && text.find(kBorder) == std::string::npos &&
+        static_cast<long long>(s_.LastCol->EndPos) + static_cast<long long>(text.size()) <= kMaxLineLength) {
+      // Every line in step with the column: the narrowing and the widening
+      // the text needs change every line once, by their difference.
       s_.CursorX = start;
-      int code = kDeleteCode;
-      DeleteCharAt(s_, code);
-      if (col->EndPos == before) break;  // the engine kept the width
-    }
-    for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+      ReplaceCellInStep(s_, row, col, text, narrowings);
+    } else {
+      // Empty the cell: the deletions that narrow the column, then blanks.
+      for (; narrowings > 0; --narrowings) {
+        const int before = col->EndPos;
+        s_.CursorX = start;
+        int code = kDeleteCode;
+        DeleteCharAt(s_, code);
+        if (col->EndPos == before) break;  // the engine kept the width
+      }
+      for (int p = start; p < col->EndPos; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
 
-    s_.CursorX = start;
-    uzel* r = row;
-    uzel* c = col;
-    WriteCellText(s_, text, r, c, 0, kKeyReplace);
+      s_.CursorX = start;
+      uzel* r = row;
+      uzel* c = col;
+      WriteCellText(s_, text, r, c, 0, kKeyReplace);
+    }
     width_[at] = ContentWidth(row);
     if (static_cast<int>(count_.size()) <= Width()) count_.resize(static_cast<std::size_t>(Width() + 1), 0);
     Count(width_[at], +1);
@@ -200,6 +217,7 @@ class ColumnWriter {
   std::vector<int> width_;  // content width of every line of the column
   std::vector<int> count_;  // body lines by content width
   int widest_ = 0;
+  bool inStep_ = false;  // every line as long as the table with the column's borders and none inside
 };
 
 // The walk of the run over the current table, writing through `writer`.

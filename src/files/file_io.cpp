@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace velk {
@@ -117,7 +119,7 @@ bool IsTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 std::string TempName(const std::string& prefix) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[kTempLetters];
-  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     // No random source: the time and the process are unique enough, and a
     // taken name is simply tried again.
     const auto t = static_cast<std::uint64_t>(std::time(nullptr)) * 2654435761u + static_cast<std::uint64_t>(::getpid()) +
@@ -173,9 +175,16 @@ bool SetOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
   return ::fchmod(fd, mode) == 0;
 }
 
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool CanLinkThroughProc(int fd) {
+  struct stat st;
+  return ::stat(ProcPathOf(fd).c_str(), &st) == 0;
+}
+
 // Gives the unnamed file `fd` the name `temp` in the folder.
 bool LinkUnnamed(int fd, int dirFd, const std::string& temp) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string self = ProcPathOf(fd);
   if (::linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno == EEXIST) return false;
   const int err = errno;
@@ -218,26 +227,38 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   // One read for a regular file of known size. At the reported size a small
   // probe tells whether the file goes on (it grew meanwhile, or the system
-  // reports no size), so that the buffer is not doubled for nothing.
-  bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
-  std::size_t have = 0;
-  char probe[4096];
-  for (;;) {
-    const bool intoBytes = have < bytes.size();
-    char* dst = intoBytes ? bytes.data() + have : probe;
-    const std::size_t room = intoBytes ? bytes.size() - have : sizeof probe;
-    const ssize_t n = ::read(fd.get(), dst, room);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = SystemError(path, errno);
-      bytes.clear();
-      return false;
+  // reports no size), so that the buffer is not doubled for nothing. A file
+  // too big for the memory is an error like any other, not the end of the
+  // program.
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+    std::size_t have = 0;
+    char probe[4096];
+    for (;;) {
+      const bool intoBytes = have < bytes.size();
+      char* dst = intoBytes ? bytes.data() + have : probe;
+      const std::size_t room = intoBytes ? bytes.size() - have : sizeof probe;
+      const ssize_t n = ::read(fd.get(), dst, room);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = SystemError(path, errno);
+        bytes.clear();
+        return false;
+      }
+      if (n == 0) break;
+      if (!intoBytes) bytes.append(probe, static_cast<std::size_t>(n));
+      have += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;
-    if (!intoBytes) bytes.append(probe, static_cast<std::size_t>(n));
-    have += static_cast<std::size_t>(n);
+    bytes.resize(have);
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    error = SystemError(path, ENOMEM);
+    return false;
+  } catch (const std::length_error&) {
+    bytes = std::string();
+    error = SystemError(path, ENOMEM);
+    return false;
   }
-  bytes.resize(have);
   return true;
 }
 
@@ -303,50 +324,59 @@ bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string
   const std::string prefix = TempPrefix(name);
   RemoveStaleTempFiles(dirFd, prefix);
 
-  // The temporary file: unnamed where the file system can make one, else a
-  // hidden name of our own.
-  std::string temp;
-  Fd fd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-  const bool unnamed = fd.get() >= 0;
-  if (!unnamed) {
-    int named = -1;
-    for (int tries = 0; tries < 100; ++tries) {
-      temp = TempName(prefix);
-      named = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (named >= 0 || errno != EEXIST) break;
-    }
-    if (named < 0) {
-      error = SystemError(shown, errno);
-      return false;
-    }
-    fd.Reset(named);
-  }
-  auto fail = [&](int e) {
-    error = SystemError(shown, e);
-    if (!temp.empty()) ::unlinkat(dirFd, temp.c_str(), 0);
-    return false;
-  };
-  if (!WriteAll(fd.get(), bytes) || !SetOwnerAndMode(fd.get(), exists ? &old : nullptr, mode) ||
-      ::fsync(fd.get()) != 0)
-    return fail(errno);
-  if (unnamed) {
-    // It gets its name only now, complete, just before the rename.
-    for (int tries = 0;; ++tries) {
-      const std::string candidate = TempName(prefix);
-      if (LinkUnnamed(fd.get(), dirFd, candidate)) {
-        temp = candidate;
-        break;
+  // The temporary file: unnamed where the file system can make one and the
+  // system lets it be linked in, else a hidden name of our own.
+  for (const bool unnamedWanted : {true, false}) {
+    std::string temp;
+    Fd fd(unnamedWanted ? ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
+    const bool unnamed = fd.get() >= 0;
+    // It is linked in through /proc; without that a named one is made from
+    // the start, so that a killed save of that kind is cleaned up later.
+    if (unnamed && !CanLinkThroughProc(fd.get())) continue;
+    if (unnamedWanted && !unnamed) continue;
+    if (!unnamed) {
+      int named = -1;
+      for (int tries = 0; tries < 100; ++tries) {
+        temp = TempName(prefix);
+        named = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (named >= 0 || errno != EEXIST) break;
       }
-      if (errno != EEXIST || tries == 100) return fail(errno);
+      if (named < 0) {
+        error = SystemError(shown, errno);
+        return false;
+      }
+      fd.Reset(named);
     }
+    auto fail = [&](int e) {
+      error = SystemError(shown, e);
+      if (!temp.empty()) ::unlinkat(dirFd, temp.c_str(), 0);
+      return false;
+    };
+    if (!WriteAll(fd.get(), bytes) || !SetOwnerAndMode(fd.get(), exists ? &old : nullptr, mode) ||
+        ::fsync(fd.get()) != 0)
+      return fail(errno);
+    if (unnamed) {
+      // It gets its name only now, complete, just before the rename. Where
+      // it cannot be linked in (no /proc) it goes, and a named one is made.
+      bool linked = false;
+      for (int tries = 0; tries < 100 && !linked; ++tries) {
+        const std::string candidate = TempName(prefix);
+        linked = LinkUnnamed(fd.get(), dirFd, candidate);
+        if (linked) temp = candidate;
+        else if (errno != EEXIST) break;
+      }
+      if (!linked) continue;
+    }
+    if (fd.Close() != 0) return fail(errno);
+    if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) return fail(errno);
+    // Make the rename itself durable; the new contents are in place already,
+    // so a failure here is not reported.
+    Fd sync(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.get() >= 0) ::fsync(sync.get());
+    return true;
   }
-  if (fd.Close() != 0) return fail(errno);
-  if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) return fail(errno);
-  // Make the rename itself durable; the new contents are in place already, so
-  // a failure here is not reported.
-  Fd sync(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (sync.get() >= 0) ::fsync(sync.get());
-  return true;
+  error = SystemError(shown, EEXIST);
+  return false;
 }
 
 void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -74,12 +74,15 @@ bool AllBlank(const uzel* row, int from, int to) {
   return true;
 }
 
-// Widens CurCol by one position in every row; the view grows with it.
-void WidenColumn(Session& s) {
-  InsertColumnText(s, 1);
+// Widens CurCol by `k` positions in every row (in one pass); the view grows
+// with it as with k widenings by one.
+void WidenColumn(Session& s, int k = 1) {
+  InsertColumnText(s, 1, k);
   okno2* w = s.CurWin;
-  if (s.VisCols < w->ViewCols) ++s.VisCols;
-  if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
+  for (int i = 0; i < k; ++i) {
+    if (s.VisCols < w->ViewCols) ++s.VisCols;
+    if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
+  }
 }
 
 // Puts `text` into the cell of `row` from CursorX on, one character at a
@@ -93,18 +96,31 @@ void PutText(Session& s, uzel* row, int start, std::string_view text) {
   int end = CellEnd(row, start);
   int free = 0;
   for (int p = end - 1; p >= std::max(s.CursorX, start) && row->At(p) == ' '; --p) ++free;
+  // Widening once per character would rewrite every line each time: the
+  // first widening shows that the line grows, the next one gives all the
+  // blanks the rest of the text needs, which then count as the widenings
+  // one by one would have come (`spare`: blanks beyond `end` already there).
+  int left = static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c != kBorder; }));
+  int spare = 0;
+  bool widened1 = false;
   for (char c : text) {
     if (c == kBorder) continue;
     if (free > 0) {
       --free;
+    } else if (spare > 0) {
+      --spare;
+      ++end;
     } else {
-      WidenColumn(s);
+      WidenColumn(s, widened1 ? left : 1);
+      widened1 = true;
       const int widened = CellEnd(row, start);
       // A header line out of step with the columns may not have grown: the
       // rest of the text is not written rather than written over a border.
       if (widened <= end || row->At(widened - 1) != ' ') return;
-      end = widened;
+      spare = widened - end - 1;
+      ++end;
     }
+    --left;
     const int at = std::clamp(s.CursorX, start, end - 1);
     row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
     row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
@@ -146,6 +162,8 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   const int q0 = col->EndPos;
   const int cw0 = q0 - p0 - 1;
   if (cw0 < 1 || Len(row) != width || row->At(p0) != kBorder || row->At(q0) != kBorder) return false;
+  // Lines may not grow past the longest a table may have.
+  if (static_cast<long long>(width) + static_cast<long long>(text.size()) > kMaxLineLength) return false;
   const int m = static_cast<int>(text.size());
   int narrowings = cw0 - 1;
   for (const uzel* r = s.FirstRow; r; r = r->Next) {
@@ -163,6 +181,19 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
     for (int p = q0 - 1; p > open && blanks < narrowings && r->At(p) == ' '; --p) ++blanks;
     narrowings = std::min({narrowings, blanks, q0 - open - 2});
   }
+  ReplaceCellInStep(s, row, col, text, narrowings);
+  return true;
+}
+
+}  // namespace
+
+void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings) {
+  const int width = s.LastCol->EndPos;
+  const int p0 = col->StartPos;
+  const int q0 = col->EndPos;
+  const int cw0 = q0 - p0 - 1;
+  narrowings = std::clamp(narrowings, 0, cw0 - 1);
+  const int m = static_cast<int>(text.size());
   const int widenings = std::max(0, m - (cw0 - narrowings));
   const int delta = widenings - narrowings;
   if (delta != 0) {
@@ -187,10 +218,7 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   s.VisCols = std::min(s.VisCols, width - narrowings) + widenings;
   for (int i = 0; i < widenings; ++i)
     if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
-  return true;
 }
-
-}  // namespace
 
 std::string GetCellText(const uzel* row, const uzel* col) {
   if (!row || !col) return std::string();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/records.h"
 #include "model/session.h"
@@ -39,6 +40,13 @@ bool FindColumnByName(std::string& name, const uzel* row, uzel*& col);
 bool IsCellBlank(Session& s, const uzel* row);
 // Replaces the content of the cell by `text` (the column grows or narrows).
 void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col);
+// SetCellText's replacement of a body cell (text without borders) for a
+// caller that knows how far emptying the cell narrows its column (the
+// blanks at the column's end that every other line has, at most its width
+// less one) and whose lines are all in step with the column (as long as the
+// table is wide, a border at both ends of the column, no border inside it):
+// every line changes once, by the difference, whatever the widths.
+void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings);
 // The engine: `text` is the edit box's new text (the clipboard text for cut
 // and paste), `caret` the caret position in the edit box.
 void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key);

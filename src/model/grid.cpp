@@ -71,11 +71,13 @@ int HeadCellSpan(uzel*& col, const uzel* row) {
   return start;
 }
 
-void InsertColumnText(Session& s, int width) {
-  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2)) return;
+void InsertColumnText(Session& s, int width, int blanks) {
+  if (!s.FirstRow || !s.CurRow || !s.CurCol || (width != 1 && width != 2) || blanks < 1) return;
+  // The positions every line grows by.
+  const int grow = width == 1 ? blanks : 2;
   // A line at the longest a table may have grows no further (the caller
   // sees that nothing moved).
-  if (s.LastCol && s.LastCol->EndPos > kMaxLineLength - width) return;
+  if (s.LastCol && s.LastCol->EndPos > kMaxLineLength - grow) return;
   // The first row of the current row group.
   uzel* g = s.CurRow;
   while (g->Seq > 1 && g->Prev) g = g->Prev;
@@ -92,7 +94,7 @@ void InsertColumnText(Session& s, int width) {
   const int moved = top ? c->EndPos : s.CurCol->EndPos;
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
-  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(" ");
+  const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
   std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
   for (uzel* r = s.FirstRow; r;) {
     if (r->HeadNo != 0 && !top) {
@@ -114,7 +116,7 @@ void InsertColumnText(Session& s, int width) {
       }
     }
     r->Text.insert(static_cast<std::size_t>(at), *put);
-    if (moved <= r->NodePos) r->NodePos += width;
+    if (moved <= r->NodePos) r->NodePos += grow;
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
       piece = withBorder;

@@ -32,9 +32,10 @@ inline int EditBoxTextStart(const Session& s, const uzel* col, int cellStart) {
 // its first character and moves `col` to the last column the cell spans.
 int HeadCellSpan(uzel*& col, const uzel* row);
 
-// Width 1 widens CurCol by one blank in every row; width 2 inserts the text of
-// a new column (a border and a blank) right of CurCol.
-void InsertColumnText(Session& s, int width);
+// Width 1 widens CurCol by `blanks` blanks in every row (in one pass over
+// the rows, as that many widenings by one would leave them); width 2 inserts
+// the text of a new column (a border and a blank) right of CurCol.
+void InsertColumnText(Session& s, int width, int blanks = 1);
 
 void ShiftCellUp(Session& s, uzel*& row, uzel*& stop, uzel*& col);
 void ShiftCellDown(Session& s, uzel*& bottom, uzel*& col);

@@ -23,6 +23,7 @@
 
 #include "files/file_io.h"
 #include "model/session.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/about.h"
 #include "ui/main_form.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   mainForm.show();
   Settle();
   mainForm.FitToDesktopFrame();
+  // Unsaved changes are kept in recovery copies while the editor runs; what
+  // a run that ended left behind is offered first.
+  if (!unattended) mainForm.StartRecovery();
   bool allOpened = true;
   for (const std::string& f : options.files) allOpened = mainForm.OpenTable(f) && allOpened;
   mainForm.FormActivate();
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
 
   Settle();
   if (!mainForm.grab().save(QString::fromLocal8Bit(options.screenshot.c_str()), "PNG")) {
-    std::fprintf(stderr, "velk: cannot write the picture %s\n", options.screenshot.c_str());
+    std::fprintf(stderr, "velk: cannot write the picture %s\n",
+                 velk::platform::TerminalText(options.screenshot, false).c_str());
     return kExitUsage;
   }
   return allOpened ? 0 : kExitFileNotOpened;

@@ -455,11 +455,13 @@ void SaveActive(Session& s, TMDIChild* w, bool (*save)(Session&, FormPosition&))
 
 void TMainForm::SaveActiveTable() {
   SaveActive(s_, ActiveTableWindow(), SaveTable);
+  RecoveryTurnNow();
   Mirror();
 }
 
 void TMainForm::SaveActiveTableAs() {
   SaveActive(s_, ActiveTableWindow(), SaveTableAs);
+  RecoveryTurnNow();
   Mirror();
 }
 
@@ -521,6 +523,7 @@ std::vector<TMDIChild*> TMainForm::TableWindows() const {
 
 void TMainForm::TableWindowClosed(TMDIChild* child) {
   children_.erase(child->Handle());
+  if (Recovery) shell::RecoveryWindowClosed(*Recovery, RecoveryMarks, child->Handle());
   Mirror();
 }
 

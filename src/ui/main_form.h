@@ -13,11 +13,16 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "files/recovery.h"
 #include "model/session.h"
+#include "shell/recovery_offer.h"
 #include "shell/layout.h"
 #include "shell/table_commands.h"
 
@@ -108,6 +113,24 @@ class TMainForm : public QMainWindow {
   // Called by a table window that has closed.
   void TableWindowClosed(TMDIChild* child);
 
+  // Recovery copies (main_form_recovery.cpp). StartRecovery starts the
+  // background writer in the user's state folder, the turns that hand it the
+  // changed windows and the watch on the input that may change them, then
+  // offers what a run that ended left behind (OfferRecovery). Yes restores
+  // each copy as a changed window bound to its file, No keeps them, Cancel
+  // deletes them; a damaged copy is reported and kept.
+  void StartRecovery();
+  void OfferRecovery();
+  // Opens a copy as a changed table window; false when its table cannot be read.
+  bool RestoreCopy(const RecoveryCopy& copy);
+  // One turn of the recovery copies now.
+  void RecoveryTurnNow();
+  std::unique_ptr<RecoveryWriter> Recovery;
+  shell::RecoveryState RecoveryMarks;
+  QTimer* RecoveryTimer = nullptr;
+  // The last key or click anywhere in the editor.
+  std::chrono::steady_clock::time_point LastInput{};
+
   // The heights of the tool bar, the tab panel and the status bar together.
   int Bars() const;
   // The size a table window's frame and caption add to its client size.
@@ -161,6 +184,7 @@ class TMainForm : public QMainWindow {
   // What the desktop's frame adds round the window (zero until it is shown).
   QSize desktopFrame_{0, 0};
   QIcon tableTab_, baseTab_;
+  std::chrono::steady_clock::time_point pendingSince_{};
 };
 
 }  // namespace velk::ui

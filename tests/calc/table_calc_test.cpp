@@ -148,6 +148,32 @@ TEST_F(RunTableTest, AValueNarrowsTheColumnToTheWidestLine) {
   EXPECT_EQ(test::Borders(*w), (std::vector<int>{1, 3, 10, 13}));
 }
 
+// Columns far wider than their values (a tiny file can bring them) narrow to
+// the widest value in one go: the run ends at once and leaves the table the
+// same table with a column of five gives.
+TEST_F(RunTableTest, AColumnFarWiderThanItsValuesNarrowsToThemAtOnce) {
+  struct Case { int width; std::vector<Strings> rows; };
+  const Case cases[] = {
+      {1000000, {{"H", "N"}, {"a", "1"}, {"b", "2"}, {"c", "S^"}}},
+      {65535, {{"H", "N", "Z"}, {"a", "1", "2"}, {"b", "2", "3"}, {"c", "3", "4"}, {"d", "4", "5"},
+               {"e", "5", "6"}, {"f", "2*3", "S<"}, {"g", "7", "S<"}, {"h", "S^", "S^"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    std::vector<int> narrow(c.rows[0].size(), 5);
+    std::vector<int> wideWidths = narrow;
+    wideWidths[1] = c.width;
+    okno2* w = Table(wideWidths, c.rows);
+    Run();
+    const Strings wideLines = Lines(*w);
+    EXPECT_EQ(test::TableViolations(s), "");
+    ResetRegistry(s);
+    okno2* v = Table(narrow, c.rows);
+    Run();
+    EXPECT_EQ(wideLines, Lines(*v));
+  }
+}
+
 TEST_F(RunTableTest, RowSum) {
   okno2* w = Table({1, 4, 4, 4}, {{"", "A", "B", "C"}, {"", "1,5", "2", "S<"}, {"", "x", "-1", "s <"}});
   Run();
@@ -300,7 +326,8 @@ struct RandomTable {
   int viewRows = 19;
 };
 
-RandomTable MakeRandomTable(std::mt19937& rng) {
+// `slack`: how many blanks at most a column has beyond its widest text.
+RandomTable MakeRandomTable(std::mt19937& rng, int slack = 2) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const Strings names = {"A", "B", "C", "D", "E", "F"};
   const Strings texts = {"",      "",      "1",        "2,5",        "-3",       "1 000",     "x",
@@ -324,7 +351,7 @@ RandomTable MakeRandomTable(std::mt19937& rng) {
       else text = texts[static_cast<std::size_t>(pick(0, static_cast<int>(texts.size()) - 1))];
       cells[static_cast<std::size_t>(r)].push_back(text);
       widths[static_cast<std::size_t>(c)] =
-          std::max(widths[static_cast<std::size_t>(c)], static_cast<int>(text.size()) + pick(0, 2));
+          std::max(widths[static_cast<std::size_t>(c)], static_cast<int>(text.size()) + pick(0, slack));
     }
   }
   t.borders = BordersOf(widths);
@@ -388,11 +415,11 @@ okno2* Build(Session& s, const RandomTable& t) {
   return w;
 }
 
-TEST(RunTableRandom, SameAsCellByCell) {
-  std::mt19937 rng(20260518);
+void ExpectSameAsCellByCell(unsigned seed, int rounds, int slack) {
+  std::mt19937 rng(seed);
   int resized = 0;  // rounds in which a column grew or narrowed
-  for (int round = 0; round < 400; ++round) {
-    const RandomTable t = MakeRandomTable(rng);
+  for (int round = 0; round < rounds; ++round) {
+    const RandomTable t = MakeRandomTable(rng, slack);
     test::ScriptedPlatform p1, p2;
     Session fast(p1), slow(p2);
     for (Session* s : {&fast, &slow}) {
@@ -413,8 +440,14 @@ TEST(RunTableRandom, SameAsCellByCell) {
     ASSERT_EQ(a.context, b.context) << "round " << round;
     resized += test::Borders(*fast.CurWin) != before;
   }
-  EXPECT_GT(resized, 200);
+  EXPECT_GT(resized, rounds / 2);
 }
+
+TEST(RunTableRandom, SameAsCellByCell) { ExpectSameAsCellByCell(20260518, 400, 2); }
+
+// Columns many blanks wider than their texts: values narrow them by several
+// positions and widen them again in the same write.
+TEST(RunTableRandom, SameAsCellByCellWithGenerousColumns) { ExpectSameAsCellByCell(20261219, 300, 14); }
 
 }  // namespace
 }  // namespace velk

@@ -4,6 +4,8 @@
 #include "files/file_io.h"
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -108,6 +110,18 @@ TEST_F(FileIoTest, OnlyARegularFileIsReplaced) {
   }
   EXPECT_TRUE(fs::is_symlink(dir + "/to-pipe.orv"));
   EXPECT_EQ(Folder(), before);
+}
+
+// A file that reads as far more than the memory (a sparse one, a few bytes on
+// the disk) is an error, not the end of the program.
+TEST_F(FileIoTest, AFileTooBigForTheMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process on such a request itself";
+#endif
+  const std::string huge = dir + "/huge.orv";
+  WriteBytes(huge, "x");
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 40), 0);
+  EXPECT_EQ(ReadResult(huge), huge + ": " + std::strerror(ENOMEM));
 }
 
 // A link is written through only where that is asked for; executable files
@@ -271,6 +285,52 @@ TEST_F(FileIoTest, StaleTemporaryFilesOfTheTargetGoWithTheNextSave) {
   EXPECT_EQ(ReadBytes(dir + "/" + longName), "long");
   expected.insert(longName);
   EXPECT_EQ(Folder(), expected);
+}
+
+// Where the unnamed file cannot be linked in (no /proc, and a user who may
+// not link a file by its descriptor) the save uses a hidden named temporary
+// file: it works all the same, and what a killed one left goes with a later
+// save once it is stale. Root makes a child that sees no /proc and is
+// "nobody"; without a mount namespace the test is skipped.
+TEST_F(FileIoTest, WithoutUnnamedFilesASaveUsesANamedOneAndCleansUpAfterAKill) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the child without /proc is made by root";
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string target = dir + "/t.orv";
+  WriteBytes(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  auto save = [&](const std::string& bytes, const test::ChildLimits& limits) {
+    return test::RunInChild([&]() -> std::string {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return "no namespace";
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "cannot become nobody";
+      std::string error;
+      return ReplaceFileContents(target, bytes, error) ? "saved" : error;
+    }, limits);
+  };
+  test::ChildResult r = save("new", {});
+  if (r.out == "no namespace") GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(r.out, "saved");
+  EXPECT_EQ(ReadBytes(target), "new");
+  EXPECT_EQ(Folder(), std::set<std::string>{"t.orv"});
+
+  r = save(std::string(1 << 20, 'x'), {.fileSize = 64 * 1024});
+  EXPECT_EQ(r.signal, SIGXFSZ) << r.out;
+  EXPECT_EQ(ReadBytes(target), "new");
+  std::set<std::string> left = Folder();
+  left.erase("t.orv");
+  ASSERT_EQ(left.size(), 1u);
+  const std::string temp = *left.begin();
+  EXPECT_EQ(temp.rfind(".t.orv.velk-", 0), 0u) << temp;
+
+  // Just left, it could belong to a save running now: kept. Stale: removed.
+  EXPECT_EQ(save("newer", {}).out, "saved");
+  EXPECT_EQ(Folder(), (std::set<std::string>{"t.orv", temp}));
+  timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/" + temp).c_str(), times, 0), 0);
+  EXPECT_EQ(save("newest", {}).out, "saved");
+  EXPECT_EQ(ReadBytes(target), "newest");
+  EXPECT_EQ(Folder(), std::set<std::string>{"t.orv"});
 }
 
 }  // namespace

@@ -176,6 +176,43 @@ TEST_F(GridTest, WideningAColumnAddsABlankInEveryLine) {
   }
 }
 
+// Widening by k blanks in one pass leaves every line, border and node
+// position as k widenings by one do, from every cell of tables with fixed
+// levels, spanning header cells and a header group of two lines.
+TEST_F(GridTest, WideningByManyBlanksIsManyWideningsByOne) {
+  struct Table { std::vector<int> borders; std::vector<RowSpec> rows; };
+  const Table tables[] = {
+      {{1, 4, 7, 11},
+       {{1, 0, 7, 1, "|L1|L2|Nam|"}, {0, 0, 1, 3, "|A |a |x  |"}, {0, 0, 4, 5, "|  |b |y  |"}, {0, 0, 7, 7, "|  |  |z  |"}}},
+      {{1, 4, 7, 11}, {{1, 0, 4, 1, "|L1|Both  |"}, {0, 0, 1, 3, "|A |a |x  |"}}},
+      {{1, 4, 7, 11, 14},
+       {{1, 1, 4, 1, "|L1|Title    |"}, {2, 2, 4, 2, "|  |ab|cd |ef|"}, {0, 1, 1, 4, "|A |a |x  |y |"},
+        {0, 2, 1, 5, "|  |b |   |  |"}}},
+  };
+  for (std::size_t t = 0; t < std::size(tables); ++t)
+    for (std::size_t row = 0; row < tables[t].rows.size(); ++row)
+      for (int col = 0; col + 1 < static_cast<int>(tables[t].borders.size()); ++col)
+        for (int k : {2, 5}) {
+          SCOPED_TRACE(::testing::Message() << "table " << t << " row " << row << " col " << col << " by " << k);
+          okno2* one = Build(tables[t].borders, tables[t].rows);
+          s.CurRow = Row(static_cast<int>(row));
+          s.CurCol = Col(col);
+          for (int i = 0; i < k; ++i) InsertColumnText(s, 1);
+          const Strings lines = Lines(*one);
+          const std::vector<int> borders = test::Borders(*one);
+          const std::vector<int> nodePos = NodePositions(s.FirstRow);
+          ResetRegistry(s);
+          okno2* many = Build(tables[t].borders, tables[t].rows);
+          s.CurRow = Row(static_cast<int>(row));
+          s.CurCol = Col(col);
+          InsertColumnText(s, 1, k);
+          EXPECT_EQ(Lines(*many), lines);
+          EXPECT_EQ(test::Borders(*many), borders);
+          EXPECT_EQ(NodePositions(s.FirstRow), nodePos);
+          ResetRegistry(s);
+        }
+}
+
 TEST_F(GridTest, InsertingColumnTextGivesTheCurrentGroupAndTheBodyANewBorder) {
   // A two-row header: the first row spans both scrollable columns.
   const std::vector<RowSpec> rows = {{1, 0, 4, 1, "|K |Top  |"},

@@ -192,12 +192,18 @@ TEST(EditorProcessSpecialFilesTest, SpecialFilesAndAFileSizeLimit) {
   EXPECT_NE(r.err.find(kCannotOpen + "/dev/zero: " + kNotRegularFile), std::string::npos) << r.err;
   EXPECT_FALSE(QImage(QString::fromStdString(dir + "/out.png")).isNull());
 
-  fs::remove(dir + "/out.png");
-  r = RunProgram({VELK_EDITOR_PATH, "--screenshot=out.png", ExamplePath("sample.orv")},
-                 {.fileSize = 4096, .seconds = 60}, env, dir);
+  // The picture's name comes back escaped for the terminal. (The picture
+  // library keeps a buffer of a picture it failed to write: under the leak
+  // checker that is not counted here.)
+  std::vector<std::string> limitedEnv = env;
+  limitedEnv.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+  r = RunProgram({VELK_EDITOR_PATH, "--screenshot=out\x1b[2J.png", ExamplePath("sample.orv")},
+                 {.fileSize = 4096, .seconds = 60}, limitedEnv, dir);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.code, 2) << r.err;
-  EXPECT_NE(r.err.find("cannot write the picture out.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write the picture out\\x1b[2J.png\n"), std::string::npos) << r.err;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The main window's part of the recovery copies: the background writer, its
+// turns, the watch on the input that may change a table, and the offer at
+// start-up (the plain computations are in shell/recovery_offer.h).
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <chrono>
+#include <ctime>
+
+#include "files/file_io.h"
+#include "files/velk_format.h"
+#include "model/registry.h"
+#include "shell/file_commands.h"
+#include "shell/messages.h"
+#include "ui/childwin.h"
+#include "ui/main_form.h"
+
+namespace velk::ui {
+
+namespace {
+
+// Marks the front table window as possibly changed on every key and click:
+// every change of a table comes from one (typing, the menus, the tool bar).
+class ChangeWatch final : public QObject {
+ public:
+  explicit ChangeWatch(TMainForm& form) : QObject(&form), form_(form) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Shortcut:
+        if (TMDIChild* w = form_.ActiveTableWindow()) form_.RecoveryMarks.Changed.insert(w->Handle());
+        form_.LastInput = std::chrono::steady_clock::now();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+void TMainForm::StartRecovery() {
+  if (Recovery) return;
+  Recovery = std::make_unique<RecoveryWriter>(RecoveryFolder(s_.Platform().System()));
+  if (!Recovery->Active()) return;
+  qApp->installEventFilter(new ChangeWatch(*this));
+  RecoveryTimer = new QTimer(this);
+  RecoveryTimer->setInterval(shell::kRecoveryIntervalMs);
+  // The snapshot is taken between keystrokes: once the user has paused, or
+  // when changes have waited too long for a pause.
+  connect(RecoveryTimer, &QTimer::timeout, this, [this] {
+    const auto now = std::chrono::steady_clock::now();
+    if (RecoveryMarks.Changed.empty()) {
+      pendingSince_ = now;
+      return;
+    }
+    if (now - LastInput < std::chrono::milliseconds(shell::kRecoveryPauseMs) &&
+        now - pendingSince_ < std::chrono::milliseconds(shell::kRecoveryLongestWaitMs))
+      return;
+    RecoveryTurnNow();
+    pendingSince_ = now;
+  });
+  RecoveryTimer->start();
+  OfferRecovery();
+}
+
+void TMainForm::RecoveryTurnNow() {
+  if (!Recovery) return;
+  // The context of the current table is stored in its record after every
+  // command; the turn reads only the records.
+  shell::RecoveryTurn(s_, *Recovery, RecoveryMarks, Now());
+}
+
+void TMainForm::OfferRecovery() {
+  if (!Recovery || !Recovery->Active()) return;
+  std::vector<RecoveryCopy> usable;
+  for (RecoveryCopy& c : LeftoverCopies(Recovery->Folder(), Recovery->Run())) {
+    if (c.Damaged) s_.Messages().Inform(std::string(shell::kRecoveryDamaged) + c.Path);
+    else usable.push_back(std::move(c));
+  }
+  if (usable.empty()) return;
+  const platform::MsgAnswer a = s_.Messages().Show(platform::MsgIcon::Confirmation,
+                                                   platform::MsgButtons::YesNoCancel, shell::RecoveryQuestion(usable));
+  if (a == platform::MsgAnswer::No) return;
+  for (const RecoveryCopy& c : usable) {
+    if (a == platform::MsgAnswer::Yes) {
+      if (!RestoreCopy(c)) {
+        s_.Messages().Inform(std::string(shell::kRecoveryDamaged) + c.Path);
+        continue;
+      }
+      // The restored window's own copy is on the disk before the old one goes.
+      RecoveryTurnNow();
+      Recovery->Flush();
+    }
+    ::unlink(c.Path.c_str());
+  }
+  Mirror();
+}
+
+bool TMainForm::RestoreCopy(const RecoveryCopy& copy) {
+  // The reader reads files: the table goes through a file of this run's own
+  // in the recovery folder, removed at once.
+  const std::string temp = Recovery->Folder() + "/" + Recovery->Run() + "-restore.orv";
+  std::string error;
+  ReplaceOptions o;
+  o.followLinks = false;
+  if (!ReplaceFileContents(temp, copy.Text, error, o)) return false;
+  s_.CreateMode = kAdoptRecord;
+  CreateWindowRecord(s_, 1);
+  // The reader's messages would name the temporary file: a copy it refuses
+  // is reported as damaged by the caller.
+  const std::uint8_t result = ReadVelkFile(s_, temp);
+  ::unlink(temp.c_str());
+  if (result != kReadOk) {
+    const std::string name = s_.CurWin->Name;
+    char op = 'O';
+    WinListOp(s_, op, name, nullptr);
+    return false;
+  }
+  okno2* rec = s_.CurWin;
+  rec->Name.clear();
+  rec->Kind = kKindTable;
+  rec->FileName = copy.FileName;
+  rec->NewFlag = 0;
+  s_.CurPath = copy.FileName;
+  const std::string caption = copy.FileName.empty() ? copy.Caption : FileNameOf(copy.FileName);
+  s_.DisplayName = caption;
+  TMDIChild* w = CreateTableWindow(caption);
+  s_.FirstWin->TabNo += 1;
+  rec->Name = "Wnd" + std::to_string(rec->Handle);
+  rec->Modified = 1;
+  s_.Shell.New.Enabled = true;
+  SendMessage(kMainButtonStates, 2, 0);
+  AssignTab(kTableImage, caption);
+  w->SendMessage(kMsgRepaint, kRepaintAfterOpen);
+  RecoveryMarks.Changed.insert(rec->Handle);
+  return true;
+}
+
+}  // namespace velk::ui

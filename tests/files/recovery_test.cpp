@@ -1,0 +1,147 @@
+#include "files/recovery.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "files/velk_format.h"
+#include "model/registry.h"
+#include "support/scripted_platform.h"
+#include "support/tables.h"
+
+namespace velk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+TEST(RecoveryCopyTest, DecodesWhatWasEncodedAndRefusesEveryDamage) {
+  const std::string text = "a table\r\nwith lines\r\n";
+  const std::string bytes = EncodeRecoveryCopy("/home/u/t\xd0\xb0.orv", "\xd0\x9d", 1700000000, text);
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(bytes, c));
+  EXPECT_FALSE(c.Damaged);
+  EXPECT_EQ(c.FileName, "/home/u/t\xd0\xb0.orv");
+  EXPECT_EQ(c.Caption, "\xd0\x9d");
+  EXPECT_EQ(c.Time, 1700000000);
+  EXPECT_EQ(c.Text, text);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = bytes;
+  flipped[flipped.size() - 3] ^= 1;
+  const Case damaged[] = {
+      {"empty", ""},
+      {"cut short in the table", bytes.substr(0, bytes.size() - 1)},
+      {"cut short in the header", bytes.substr(0, 30)},
+      {"a byte of the table changed", flipped},
+      {"longer than it says", bytes + "x"},
+      {"another format", "VELK recovery 2\n" + bytes.substr(16)},
+  };
+  for (const Case& d : damaged) {
+    RecoveryCopy x;
+    EXPECT_FALSE(DecodeRecoveryCopy(d.bytes, x)) << d.what;
+    EXPECT_TRUE(x.Damaged) << d.what;
+  }
+}
+
+class RecoveryWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRegistry(s);
+    dir = test::TempDir() + "/state";
+    p.system.env["XDG_STATE_HOME"] = dir;
+  }
+  void TearDown() override { fs::remove_all(fs::path(dir).parent_path()); }
+  std::string Folder() { return RecoveryFolder(p.system); }
+
+  test::ScriptedPlatform p;
+  Session s{p};
+  std::string dir;
+};
+
+TEST_F(RecoveryWriterTest, TheFolderFollowsTheUsersStateFolder) {
+  EXPECT_EQ(Folder(), dir + "/velk/recovery");
+  p.system.env.erase("XDG_STATE_HOME");
+  p.system.env["HOME"] = "/home/u";
+  EXPECT_EQ(Folder(), "/home/u/.local/state/velk/recovery");
+  p.system.env["XDG_STATE_HOME"] = "relative/state";  // not absolute: ignored
+  EXPECT_EQ(Folder(), "/home/u/.local/state/velk/recovery");
+  p.system.env.clear();
+  EXPECT_EQ(Folder(), "");
+  RecoveryWriter none("");
+  EXPECT_FALSE(none.Active());
+}
+
+TEST_F(RecoveryWriterTest, WritesTheTableAsTheWriterWouldAndRemovesIt) {
+  okno2* w = test::TwoLevelTree(s);
+  w->FileName = "/somewhere/t.orv";
+  const std::string out = dir + "/expected.orv";
+  fs::create_directories(dir);
+  ASSERT_TRUE(WriteVelkFile(s, out).ok);
+  {
+    RecoveryWriter writer(Folder());
+    ASSERT_TRUE(writer.Active());
+    EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    writer.Write(7, CaptureTable(*w), "caption", 1234);
+    // The snapshot shares nothing with the table: changing it now changes no copy.
+    w->FirstRow->Next->Text[1] = 'Z';
+    writer.Flush();
+    EXPECT_EQ(writer.LastError(), "");
+    RecoveryCopy c;
+    ASSERT_TRUE(DecodeRecoveryCopy(ReadBytes(writer.PathFor(7)), c));
+    EXPECT_EQ(c.Text, ReadBytes(out));
+    EXPECT_EQ(c.FileName, "/somewhere/t.orv");
+    EXPECT_EQ(c.Caption, "caption");
+    EXPECT_EQ(c.Time, 1234);
+    // A copy of a running editor is not left over, not even to another run.
+    EXPECT_TRUE(LeftoverCopies(Folder(), "other").empty());
+    writer.Remove(7);
+    writer.Flush();
+    EXPECT_FALSE(fs::exists(writer.PathFor(7)));
+    writer.Write(8, CaptureTable(*w), "", 1);
+  }
+  // The run ended without removing window 8's copy: it is left over, and
+  // its lock file is gone.
+  const std::vector<RecoveryCopy> left = LeftoverCopies(Folder(), "other");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_FALSE(left[0].Damaged);
+  EXPECT_EQ(left[0].Text.substr(0, 10), ReadBytes(out).substr(0, 10));
+}
+
+TEST_F(RecoveryWriterTest, LeftoverCopiesOfEndedRunsOldestFirstDamagedOnesMarked) {
+  const std::string f = Folder();
+  fs::create_directories(f);
+  WriteBytes(f + "/111_1-5.rec", EncodeRecoveryCopy("/b.orv", "", 200, "x"));
+  WriteBytes(f + "/111_1-6.rec", EncodeRecoveryCopy("/a.orv", "", 100, "y"));
+  WriteBytes(f + "/222_2-1.rec", "garbage");
+  WriteBytes(f + "/notes.txt", "not a copy");
+  // A run that still holds its lock: its copy is not offered.
+  WriteBytes(f + "/333_3-1.rec", EncodeRecoveryCopy("/c.orv", "", 50, "z"));
+  const int lock = ::open((f + "/333_3.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  // A lock file left by a run that ended holds nothing.
+  WriteBytes(f + "/111_1.lock", "");
+
+  const std::vector<RecoveryCopy> left = LeftoverCopies(f, "999_9");
+  ::close(lock);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_TRUE(left[0].Damaged);
+  EXPECT_EQ(left[0].Path, f + "/222_2-1.rec");
+  EXPECT_EQ(left[1].FileName, "/a.orv");
+  EXPECT_EQ(left[2].FileName, "/b.orv");
+  // A run's own copies are never left over; the run whose lock went is.
+  std::vector<std::string> paths;
+  for (const RecoveryCopy& c : LeftoverCopies(f, "111_1")) paths.push_back(c.Path);
+  EXPECT_EQ(paths, (std::vector<std::string>{f + "/222_2-1.rec", f + "/333_3-1.rec"}));
+}
+
+}  // namespace
+}  // namespace velk
