@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdint>
 
@@ -81,6 +82,10 @@ class TMDIChild : public QWidget {
   bool FldTblKeyDown(QKeyEvent* e);
   // Runs after every change of the edit box's text.
   void FldTblChange();
+  // The wheel over the grid, the edit box or a bar: the rows, or with Shift
+  // the columns, through the bars' scroll codes.
+  void wheelEvent(QWheelEvent* e) override;
+  static constexpr int kWheelLines = 3;
   // The form's mouse-down handler; X, Y in the window's pixels.
   void KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
   // Pixel point to cell: sets CurRow and CurCol; X becomes CursorX, Y CursorY.
@@ -91,6 +96,8 @@ class TMDIChild : public QWidget {
   // The scroll bars' positions last set by the window.
   int PrevPosX = 0;
   int PrevPosY = 0;
+  // The part of a wheel notch turned so far.
+  int WheelRest = 0;
 
   // The menu "&Правка" (childwin_edit.cpp): the find bar (Ctrl+F), the
   // search with its text forward (F3) or backward (Shift+F3); the found cell
@@ -127,6 +134,8 @@ class TMDIChild : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  // Keys while the edit box is hidden go to the key handler as the box's do.
+  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "model/registry.h"
 #include "ui/childwin.h"
@@ -24,6 +25,8 @@ class BoxHost final : public EditBoxHost {
   int Caret() const override { return w_.FldTbl->cursorPosition(); }
   void SetCaret(int caret) override { w_.FldTbl->setCursorPosition(caret); }
   bool HasSelection() const override { return w_.FldTbl->hasSelectedText(); }
+  std::string Text() const override { return w_.FldTbl->text().toStdString(); }
+  void Select(int anchor, int caret) override { w_.FldTbl->setSelection(anchor, caret - anchor); }
   void Repaint(int code) override { w_.RepaintTable(code); }
   bool PlaceBox() override {
     w_.PlaceEditBox();
@@ -42,6 +45,9 @@ int VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return kVkReturn;
     case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_PageUp: return kVkPageUp;
+    case Qt::Key_PageDown: return kVkPageDown;
+    case Qt::Key_End: return kVkEnd;
     case Qt::Key_Home: return kVkHome;
     case Qt::Key_Left: return kVkLeft;
     case Qt::Key_Up: return kVkUp;
@@ -109,6 +115,11 @@ class InputEvents final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == w_.FldTbl && e->type() == QEvent::KeyPress) return w_.FldTblKeyDown(static_cast<QKeyEvent*>(e));
+    // The wheel over the edit box scrolls the table as over the grid.
+    if (watched == w_.FldTbl && e->type() == QEvent::Wheel) {
+      w_.wheelEvent(static_cast<QWheelEvent*>(e));
+      return true;
+    }
     auto* bar = qobject_cast<QScrollBar*>(watched);
     if (!bar || (bar != w_.ScrollBarX && bar != w_.ScrollBarY)) return false;
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
@@ -119,12 +130,7 @@ class InputEvents final : public QObject {
       return false;
     }
     if (e->type() == QEvent::Wheel) {
-      const QPoint d = static_cast<QWheelEvent*>(e)->angleDelta();
-      const int delta = d.y() != 0 ? d.y() : d.x();
-      if (delta != 0) {
-        DeliverScrollCode(w_, bar, delta > 0 ? kScrollLineUp : kScrollLineDown);
-        DeliverScrollCode(w_, bar, kScrollEnd);
-      }
+      w_.wheelEvent(static_cast<QWheelEvent*>(e));
       return true;
     }
     return false;
@@ -201,6 +207,27 @@ void TMDIChild::FldTblChange() {
   TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
 }
 
+void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  // Only the keys that move the cursor: nothing is typed or deleted in a
+  // cell out of view.
+  const bool ctrl = ShiftOf(e->modifiers()) == KeyShift::Ctrl;
+  switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (ctrl) break;
+      [[fallthrough]];
+    default: e->ignore(); return;
+  }
+  if (FldTbl->isHidden()) FldTblKeyDown(e);
+  e->accept();
+}
+
 void TMDIChild::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   KoordMous(e->button(), e->modifiers(), at.x(), at.y());
@@ -214,6 +241,25 @@ void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, 
   UpdateToolButtons();
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintAfterDelete);
+}
+
+void TMDIChild::wheelEvent(QWheelEvent* e) {
+  e->accept();
+  if (closed_) return;
+  // A notch is 120; finer wheels add up to whole notches.
+  const QPoint d = e->angleDelta();
+  const bool across = (e->modifiers() & Qt::ShiftModifier) || (d.y() == 0 && d.x() != 0);
+  WheelRest += d.y() != 0 ? d.y() : d.x();
+  const int notches = WheelRest / 120;
+  WheelRest -= notches * 120;
+  if (notches == 0) return;
+  // The rows scroll three lines a notch, the columns (with Shift) a column
+  // end a notch, as the bars' arrows scroll them.
+  QScrollBar* bar = across ? ScrollBarX : ScrollBarY;
+  if (!bar->isVisibleTo(this)) return;
+  const int steps = std::abs(notches) * (across ? 1 : kWheelLines);
+  for (int i = 0; i < steps; ++i) DeliverScrollCode(*this, bar, notches > 0 ? kScrollLineUp : kScrollLineDown);
+  DeliverScrollCode(*this, bar, kScrollEnd);
 }
 
 void TMDIChild::UpdateToolButtons() {
