@@ -152,20 +152,48 @@ class NodeList {
   NodeList() = default;
   NodeList(const NodeList&) = delete;
   NodeList& operator=(const NodeList&) = delete;
-  ~NodeList() { FreeNodeList(first); }
+  ~NodeList() {
+    FreeNodeList(first);
+    FreeNodeList(ahead_);
+  }
+
+  // Allocates the nodes of up to `n` rows at once, before any of their texts,
+  // so that the nodes lie side by side in memory: a walk along the rows
+  // (renumbering after an inserted row, for one) then reads memory in order.
+  void AllocateAhead(std::size_t n) {
+    uzel* tail = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto* node = new uzel;
+      if (tail) tail->Next = node; else ahead_ = node;
+      tail = node;
+    }
+  }
 
   uzel* Append() {
-    auto* n = new uzel;
+    uzel* n = ahead_;
+    if (n) {
+      ahead_ = n->Next;
+      n->Next = nullptr;
+    } else {
+      n = new uzel;
+    }
     n->Index = last ? last->Index + 1 : 0;
     n->Prev = last;
     if (last) last->Next = n; else first = n;
     last = n;
     return n;
   }
-  void Release() { first = last = nullptr; }
+  void Release() {
+    first = last = nullptr;
+    FreeNodeList(ahead_);
+    ahead_ = nullptr;
+  }
 
   uzel* first = nullptr;
   uzel* last = nullptr;
+
+ private:
+  uzel* ahead_ = nullptr;  // allocated, not yet appended, chained by Next
 };
 
 // Position of the first "#0" or "#{".
@@ -485,6 +513,11 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
 
   // Row lines up to the trailer, which is required. Header rows come first
   // and are numbered from 1 in order; line numbers increase from row to row.
+  // One node per line after the two above; a row line is at least the
+  // sixteen bytes of its fields and a cell marker, so a file of short lines
+  // cannot make this more than a few times the file.
+  f.rows.AllocateAhead(std::min<std::size_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                                              text.size() / 16));
   Needs needs;
   needs.body.assign(columns, 0);
   std::vector<std::string_view> cellsOf;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (!options.pdf.empty()) {
+    // No window is shown: the pages need no screen unless the caller chose
+    // a platform.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELK7Demv"));
     return PrintToPdf(options);

@@ -13,6 +13,7 @@
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 
 namespace velk {
@@ -23,7 +24,7 @@ using test::DataPath;
 using test::Dump;
 using test::FileText;
 
-const std::string kNotVelk = "   Ошибка. Это не формат данных VELK   ";
+const std::string kNotVelk = test::text::kNotVelk;
 
 class ReaderTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "model/editing.h"
 #include "model/storable.h"
 #include "shell/keys.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
@@ -573,7 +574,7 @@ TEST_F(KeysTest, AFullFixedCellInAViewThatCannotWidenShowsTheWidthMessage) {
     EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
     EXPECT_EQ(Lines(*rec).size(), 2u) << c.what;
     if (c.message) {
-      ASSERT_EQ(p.messages.Texts(), Strings{ui::kWidthLimitMessage}) << c.what;
+      ASSERT_EQ(p.messages.Texts(), Strings{test::text::kWidthLimit}) << c.what;
       EXPECT_EQ(BoxText(), c.fixed) << c.what;
     } else {
       EXPECT_TRUE(p.messages.shown.empty()) << c.what;
