@@ -70,6 +70,12 @@ struct uzel {
 // Frees every node of a list from `first` along Next.
 void FreeNodeList(uzel* first);
 
+// The undo history of a table (model/undo.h).
+struct UndoHistory;
+struct UndoHistoryDeleter {
+  void operator()(UndoHistory* h) const;
+};
+
 // The window record. A record owns its row and column nodes (and so their
 // texts) and its AddrLines list; deleting it frees them all.
 struct okno2 {
@@ -120,6 +126,8 @@ struct okno2 {
   int GridW = 0;
   int GridH = 0;
   std::uint8_t Modified = 0;
+  // The undo history, made by the first step.
+  std::unique_ptr<UndoHistory, UndoHistoryDeleter> History;
 
   // Frees the rows and columns and clears the six node pointers.
   void FreeNodes();

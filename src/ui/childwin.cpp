@@ -156,12 +156,21 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
 
 void TMDIChild::SendMessage(int msg, int wParam) {
   if (closed_) return;
+  // The commands that change the table are one undo step each; a general
+  // input of a base, or a base read into the window, is a barrier.
+  const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
+                    msg == kMsgDeleteColumn || msg == kMsgCalculate;
+  if (step) BeginEdit(StepKind::Edit);
   if (const Handler h = HandlerFor(msg)) {
     (this->*h)(wParam);
   } else if (const RowCommand command = RowCommandFor(msg); command && MakeCurrent()) {
     const CommandOutcome done = command(s_);
     if (done.CaretHome) FldTbl->setCursorPosition(0);
     if (done.Repaint != 0) RepaintTable(done.Repaint);
+  }
+  if (step) EndEdit();
+  if (msg == kMsgBaseInput || msg == kMsgReadBase) {
+    if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }
   Mirror();
   main_.Mirror();

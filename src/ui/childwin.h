@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "model/session.h"
+#include "model/undo.h"
 #include "shell/display.h"
 #include "shell/file_commands.h"
 
@@ -63,6 +64,7 @@ class TMDIChild : public QWidget {
   void Cut1Click();
   void Copy1Click();
   void Paste1Click();
+  void PasteClipboard();
   // Takes the edit box's selection out of the cell as one edit, into the
   // clipboard (as the popup's cut does) or, without `intoClipboard`, only
   // removing it; a cut that would bring a marker of the row format together
@@ -107,6 +109,13 @@ class TMDIChild : public QWidget {
   void OpenFindBar();
   void FindAgain(bool backward);
   FindBar* Finder = nullptr;
+  // Undo (Ctrl+Z) and redo (Ctrl+Y, Ctrl+Shift+Z) of the window's table.
+  void UndoClick();
+  void RedoClick();
+  // One user action on the window's table begins and ends (model/undo.h).
+  void BeginEdit(StepKind kind);
+  void EndEdit();
+  void UndoOrRedo(bool redo);
 
   // Shows the caption and the popup menu's state from the session.
   void Mirror();

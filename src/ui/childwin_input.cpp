@@ -166,6 +166,20 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   LoadContext(s_);
 
   int key = VirtualKey(e);
+  // Undo and redo are the table's, never the edit box's own.
+  {
+    const Qt::KeyboardModifiers m =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m == Qt::ControlModifier && e->key() == Qt::Key_Z) {
+      UndoClick();
+      return true;
+    }
+    if ((m == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
+        (m == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z)) {
+      RedoClick();
+      return true;
+    }
+  }
   if (key == kVkOther && IsBoxOwnEdit(e)) return true;
   if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return true;  // the box keeps the focus
   const int original = key;
@@ -174,6 +188,17 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   const uzel* const row = s_.CurRow;
   const uzel* const col = s_.CurCol;
   const int scrollX = s_.ScrollX, scrollY = s_.ScrollY;
+  // Enter, Backspace, Delete and Insert may change more than the cell (a line
+  // break, lines closing up, a selection cut, a paste): one step over the
+  // whole key, the change of the edit box's text it makes included.
+  struct KeyStep {
+    TMDIChild* w;
+    bool on;
+    ~KeyStep() {
+      if (on) w->EndEdit();
+    }
+  } keyStep{this, key == kVkReturn || key == kVkBack || key == kVkDelete || key == kVkInsert};
+  if (keyStep.on) BeginEdit(StepKind::Edit);
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
   if (s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY) UpdateToolButtons();
   switch (key) {
@@ -203,9 +228,11 @@ void TMDIChild::FldTblChange() {
   boxText_ = FldTbl->text();
   if (closed_ || s_.LastKey == kLastKeyProgram || s_.LastKey == kLastKeyIgnored) return;
   if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
+  BeginEdit(StepKind::Typing);
   LoadContext(s_);
   BoxHost host(*this);
   TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
+  EndEdit();
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* e) {

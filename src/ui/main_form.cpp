@@ -120,6 +120,12 @@ void TMainForm::BuildMenu() {
   edit->addActions({Undo1, Redo1});
   edit->addSeparator();
   edit->addActions({Find1, FindNext1, FindPrev1});
+  connect(Undo1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->UndoClick();
+  });
+  connect(Redo1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->RedoClick();
+  });
   connect(Find1, &QAction::triggered, this, [this] {
     if (TMDIChild* c = ActiveTableWindow()) c->OpenFindBar();
   });
