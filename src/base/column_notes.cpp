@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/base_marks.h"
+#include "model/editing.h"
 #include "model/nodes.h"
 
 namespace velk {
@@ -125,6 +126,72 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
     }
     if (c == s.LastFixedCol) break;
   }
+}
+
+}  // namespace velk
+
+namespace velk {
+
+namespace {
+
+const NoteEntry* EntryAt(const std::vector<NoteEntry>& entries, std::size_t at) {
+  for (const NoteEntry& e : entries)
+    if (e.Begin == at) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t FindNote(const uzel* row, const uzel* col, int offset) {
+  if (!row || !col || col->Text.empty() || EditMark(row) == kRowInserted) return std::string::npos;
+  const long long k = static_cast<long long>(NodeIndex(row)) - offset + 1;
+  for (const NoteEntry& e : SplitNotes(col->Text))
+    if (e.Numeric && e.Number == k) return e.Begin;
+  return std::string::npos;
+}
+
+std::string NoteText(const std::string& notes, std::size_t at) {
+  const std::vector<NoteEntry> entries = SplitNotes(notes);
+  const NoteEntry* e = EntryAt(entries, at);
+  if (!e) return std::string();
+  std::size_t from = e->NumberEnd + 2;  // after "#9"
+  std::size_t to = e->End;
+  if (to > from && notes[to - 1] == ';') --to;
+  return from < to ? notes.substr(from, to - from) : std::string();
+}
+
+void EraseNote(uzel* col, std::size_t at) {
+  const std::vector<NoteEntry> entries = SplitNotes(col->Text);
+  const NoteEntry* e = EntryAt(entries, at);
+  if (!e) return;
+  col->Text.erase(e->Begin, e->End - e->Begin);
+  // No entry left: the column has no notes again.
+  if (col->Text.empty()) std::string().swap(col->Text);
+}
+
+void DropRowNotes(Session& s, uzel* row, int offset) {
+  if (!row || EditMark(row) == kRowInserted || !s.FirstCol) return;
+  bool anyNotes = false;
+  for (const uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) anyNotes = anyNotes || !c->Text.empty();
+  if (!anyNotes) return;
+  uzel* const kept = s.CurRow;
+  s.CurRow = row;
+  uzel* level = nullptr;
+  int code = 0;
+  FindNodeLevel(s, level, code);
+  s.CurRow = kept;
+  uzel* from = code == 12 || !level ? s.FirstCol : level->Next;
+  for (uzel* c = from; c && c->Seq != 0; c = c->Next) {
+    const std::size_t at = FindNote(row, c, offset);
+    if (at != std::string::npos) EraseNote(c, at);
+  }
+}
+
+void RestoreNote(Session& s, uzel* col, uzel* row) {
+  const std::size_t at = FindNote(row, col, 0);
+  if (at == std::string::npos) return;
+  SetCellText(s, NoteText(col->Text, at), row, col);
+  EraseNote(col, at);
 }
 
 }  // namespace velk

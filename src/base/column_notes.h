@@ -6,6 +6,7 @@
 // their rows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,27 @@ std::vector<NoteEntry> SplitNotes(const std::string& notes);
 // column's entry to be renumbered has no integer number: that column is left
 // as it was and the walk stops.
 void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row);
+
+// The entry of `row` in the notes of `col`: the position of its "#", or npos
+// when the column has no notes, the row is an inserted row (EditMark 2) or no
+// entry with the row's number (NodeIndex(row) - offset + 1, as an integer)
+// is there.
+std::size_t FindNote(const uzel* row, const uzel* col, int offset);
+
+// The text the entry at `at` keeps (between "#9" and its closing ";").
+std::string NoteText(const std::string& notes, std::size_t at);
+
+// Deletes the entry at `at` ("#" to ";" inclusive) from the notes of `col`.
+void EraseNote(uzel* col, std::size_t at);
+
+// Deletes the entries of `row` in every fixed column from the one that holds
+// the row's node on (the root column for a root node, else the column after
+// the row's level). Nothing for an inserted row or when no fixed column has
+// notes. Works on the current context.
+void DropRowNotes(Session& s, uzel* row, int offset);
+
+// Writes the value kept in `row`'s entry of `col` back into the cell and
+// deletes the entry; nothing when there is none.
+void RestoreNote(Session& s, uzel* col, uzel* row);
 
 }  // namespace velk

@@ -10,6 +10,11 @@
 //                           write the table of IN as CSV records
 //   velk-cli import IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]
 //                           build a table (or a base) from CSV records
+//   velk-cli run BASE OUT [NAME=CONDITION]...
+//                           open the base BASE, put each CONDITION into the
+//                           condition row under the column NAME, run the base
+//                           and write its table copy to OUT; prints
+//                           "records: N" (records kept) and "rows: M"
 //   velk-cli find FILE TEXT print every cell of FILE that holds TEXT (letters
 //                           in either case) as "row<TAB>column name<TAB>cell text",
 //                           the row counted from 1 at the table's first line and
@@ -17,7 +22,9 @@
 //
 // Exit codes: 0 done; 1 usage error (find: nothing found); 2 a file cannot be
 // opened; 3 a file is not in the VELK data format; 4 the output cannot be written;
-// 5 the CSV file cannot be imported (its message names the line and the column).
+// 5 the CSV file cannot be imported (its message names the line and the column),
+// or (run) a condition is refused, names no column, or a formula of the base is
+// in error; 3 also for run: the file is not a base.
 //
 // Every output line goes through Print, so that a control character in a
 // table (a name, a cell) reaches the terminal as an escape ("\x1b") and never
@@ -30,6 +37,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base_file.h"
+#include "base/run_base.h"
+#include "base/table_copy.h"
+#include "calc/conditions.h"
 #include "calc/table_calc.h"
 #include "base/csv_table.h"
 #include "files/csv.h"
@@ -46,7 +57,10 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
+constexpr int kExitCannotOpen = 2;
+constexpr int kExitNotVelk = 3;
 constexpr int kExitCannotWrite = 4;
+constexpr int kExitRefused = 5;
 constexpr int kExitCannotImport = 5;
 // The arity of a command that takes options and checks its operands itself.
 constexpr std::size_t kOwnOperands = static_cast<std::size_t>(-1);
@@ -267,6 +281,83 @@ int Find(velk::Session& s, const Args& args) {
   return any ? kExitOk : kExitNotFound;
 }
 
+// The run of a base as a user makes it in the base window: open the base,
+// type the conditions into the condition row, general input, then the table
+// copy of the base window, saved.
+int Run(velk::Session& s, const Args& args) {
+  if (args.size() < 2) return UsageError();
+  velk::ResetRegistry(s);
+  int code = 0;
+  velk::BaseReadFailure why = velk::BaseReadFailure::None;
+  velk::OpenBaseRecords(s, args[0], code, &why);
+  if (code < 0) return why == velk::BaseReadFailure::CannotOpen ? kExitCannotOpen : kExitNotVelk;
+  velk::okno2* base = s.CurWin;
+  velk::uzel* cond = s.TopRow ? s.TopRow->Next : nullptr;
+  if (!cond) return kExitNotVelk;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const std::size_t eq = a.find('=');
+    std::string name, condition;
+    if (eq == std::string::npos || !velk::Utf8ToCp1251(a.substr(0, eq), name) ||
+        !velk::Utf8ToCp1251(a.substr(eq + 1), condition)) {
+      s.Messages().Inform("  Условие не прочитано : " + a);
+      return kExitRefused;
+    }
+    velk::uzel* col = s.FirstCol;
+    std::string key = name;
+    if (!velk::FindColumnByName(key, s.TopRow, col)) {
+      s.Messages().Inform("  В базе нет колонки  " + a.substr(0, eq));
+      return kExitRefused;
+    }
+    velk::SetCellText(s, condition, cond, col);
+  }
+  velk::uzel* col = s.FirstCol;
+  if (!velk::CheckConditionRow(s, col)) return kExitRefused;
+  code = velk::kRunBaseStart;
+  velk::RunBase(s, code);
+  if (code < 0) return kExitRefused;
+
+  int records = 0, rows = 0;
+  cond = s.TopRow ? s.TopRow->Next : nullptr;
+  for (const velk::uzel* r = cond ? cond->Next : nullptr; r; r = r->Next) {
+    ++rows;
+    records += r->NodePos <= s.FirstCol->StartPos;
+  }
+
+  // The table copy of the base window: a new table from row 2 (the names
+  // row) on.
+  velk::CreateWindowRecord(s, 1);
+  velk::okno2* copy = s.CurWin;
+  velk::InitStandardTable(s);
+  copy->Kind = velk::kKindTable;
+  copy->Name = "Wnd1";
+  copy->ViewCols = 77;
+  copy->ViewRows = 19;
+  s.CurRow = s.LastRow;
+  s.CurCol = s.FirstCol;
+  s.CursorX = s.FirstCol->StartPos + 1;
+  velk::StoreContext(s);
+  int r = 0;
+  velk::TableCopy(s, base->Name, copy->Name, 2, r);
+  s.CurWin = copy;
+  velk::LoadContext(s);
+  s.CurRow = s.FirstRow;
+  while (s.CurRow->HeadNo != 0 && s.CurRow->Next) s.CurRow = s.CurRow->Next;
+  s.ScrollX = s.ScrollY = 0;
+  velk::StoreContext(s);
+  // Saved as a table file keeps it: no name, no tab, the default view.
+  copy->Name.clear();
+  copy->TabNo = 0;
+  const velk::WriteResult w = velk::WriteVelkFile(s, args[1]);
+  if (!w.ok) {
+    s.Messages().ReportError(w.error);
+    return kExitCannotWrite;
+  }
+  Print("records", records);
+  Print("rows", rows);
+  return kExitOk;
+}
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // for the usage text
@@ -282,6 +373,7 @@ constexpr Command kCommands[] = {
     {"export", "IN OUT.csv [--tree] [--encoding=cp1251] [--separator=C] [--plain-numbers]", kOwnOperands, Export},
     {"import", "IN.csv OUT [--fixed=N] [--base] [--encoding=cp1251] [--separator=C]", kOwnOperands, Import},
     {"find", "FILE TEXT", 2, Find},
+    {"run", "BASE OUT [NAME=CONDITION]...", kOwnOperands, Run},
 };
 
 int Usage() {
