@@ -319,6 +319,7 @@ class Gate {
     if (OnHeader()) return false;
     if ((BelowCondition() || s_.ScrollY > 0) && !baseEmpty_) Caption(kCaptionEditDatesDown);
     if (s_.ScrollY == 0 && s_.CurRow == names_) {
+      if (!cond_) return AtOnce(false);
       if (!baseEmpty_) {
         Caption(kCaptionDefineCondition);
         sh_.NewRow.Enabled = s_.CurCol == s_.FirstCol;
