@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "model/nodes.h"
 #include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
@@ -60,6 +61,8 @@ struct BigTable {
       else w->FirstCol = c;
       w->LastCol = c;
     }
+    RenumberIndexFrom(w->FirstRow);  // as the reader leaves them
+    RenumberIndexFrom(w->FirstCol);
     w->CurRow = w->FirstRow;
     w->CurCol = w->FirstCol;
   }

@@ -1,10 +1,12 @@
 // The editing engine on a large table: each operation below runs once per
-// keystroke or command, so at 100 000 rows each should stay well below a
-// frame (16 ms).
+// keystroke or command, so at 100 000 and 1 000 000 rows each should stay
+// well below a frame (16 ms); the model call alone, without the context load
+// and the repaint (bench/window times those).
 //
-// The table is built in memory: 100 000 body rows under one header line, a
-// two-level tree (a root every ten rows, the others its children) in two
-// fixed columns, and six scrollable columns of ten characters.
+// The table is built in memory: 100 000 or 1 000 000 body rows under one
+// header line, a two-level tree (a root every ten rows, the others its
+// children) in two fixed columns, and six scrollable columns of ten
+// characters.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,7 +125,7 @@ struct Table {
 
 // A character typed into a cell with room: it goes into the row's line.
 void BM_TypeIntoCellWithRoom(benchmark::State& state) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.Middle();
   uzel* col = t.cols[kNote];
@@ -136,14 +138,14 @@ void BM_TypeIntoCellWithRoom(benchmark::State& state) {
     row->Text = saved;  // the cell has room again (a copy of one line)
   }
 }
-BENCHMARK(BM_TypeIntoCellWithRoom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoCellWithRoom)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMicrosecond);
 
 // A character typed at the end of a full cell: the column widens by one in
 // every row. With `fresh` each run starts from lines without spare capacity
 // (every line is reallocated, the worst case); otherwise the lines have room,
 // as the file reader leaves them and as an earlier widening gave them.
 void TypeIntoFullCell(benchmark::State& state, bool fresh) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.rows[t.rows.size() / 2 / 7 * 7];  // a full sum
   uzel* col = t.cols[kSum];
@@ -170,37 +172,37 @@ void TypeIntoFullCell(benchmark::State& state, bool fresh) {
 }
 void BM_TypeIntoFullCell(benchmark::State& state) { TypeIntoFullCell(state, false); }
 void BM_TypeIntoFullCellNoSpareRoom(benchmark::State& state) { TypeIntoFullCell(state, true); }
-BENCHMARK(BM_TypeIntoFullCell)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_TypeIntoFullCellNoSpareRoom)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TypeIntoFullCell)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TypeIntoFullCellNoSpareRoom)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A program write of a ten-character text into a cell of a column whose
 // width other rows need (every seventh sum fills it).
 void BM_SetCellText10(benchmark::State& state) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.rows[t.rows.size() / 2 + 1];
   uzel* col = t.cols[kSum];
   t.Cursor(t.rows[10], t.cols[kName]);
   for (auto _ : state) SetCellText(s, "9876543,21", row, col);
 }
-BENCHMARK(BM_SetCellText10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellText10)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond);
 
 // The same into a column that no other row fills: emptying the cell narrows
 // the column in every row, and writing the text widens it again.
 void BM_SetCellText10NarrowingColumn(benchmark::State& state) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.rows[t.rows.size() / 2 + 1];
   uzel* col = t.cols[kCode];
   t.Cursor(t.rows[10], t.cols[kName]);
   for (auto _ : state) SetCellText(s, "ABCDEFGHIJ", row, col);
 }
-BENCHMARK(BM_SetCellText10NarrowingColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellText10NarrowingColumn)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond);
 
 // A new node below a row in the middle (the insert-row command works at the
 // level of the last fixed column).
 void BM_InsertRow(benchmark::State& state) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.Middle();
   for (auto _ : state) {
@@ -208,12 +210,12 @@ void BM_InsertRow(benchmark::State& state) {
     InsertRow(s, kInsertNode);
   }
 }
-BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_InsertRow)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Deleting a row in the middle, from a scrollable column (one row in ten is
 // a root whose key moves down into its first child's line).
 void BM_DeleteRow(benchmark::State& state) {
-  Table t;
+  Table t(static_cast<int>(state.range(0)));
   Session& s = *t.s;
   uzel* row = t.Middle();
   for (auto _ : state) {
@@ -222,6 +224,6 @@ void BM_DeleteRow(benchmark::State& state) {
     row = s.CurRow;
   }
 }
-BENCHMARK(BM_DeleteRow)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_DeleteRow)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

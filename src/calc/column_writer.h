@@ -67,10 +67,21 @@ class ColumnWriter {
     }
   }
 
+  // A write changed the table: its line or a column border.
+  bool Wrote() const { return wrote_; }
+
   void Write(uzel* row, int index, uzel* col, const std::string& text) {
     okno2* w = s_.CurWin;
+    const std::string lineBefore = row->Text;
+    const int endBefore = col->EndPos;
     if (!w || col != col_ || row->HeadNo != 0) {
+      // A header cell may span other columns: their header lines count too.
+      std::vector<std::string> headsBefore;
+      for (const uzel* h : heads_) headsBefore.push_back(h->Text);
       SetCellText(s_, text, row, col);
+      bool same = row->Text == lineBefore && col->EndPos == endBefore;
+      for (std::size_t i = 0; same && i < heads_.size(); ++i) same = heads_[i]->Text == headsBefore[i];
+      if (!same) wrote_ = true;
       return;
     }
     const int keptScrollX = s_.ScrollX;
@@ -94,6 +105,11 @@ class ColumnWriter {
       s_.CursorX = start;
       ReplaceCellInStep(s_, row, col, text, narrowings);
     } else {
+      // A column that narrows and grows again leaves the other body lines as
+      // they were; a header line that spans it may not.
+      std::vector<std::string> headsBefore;
+      if (narrowings > 0)
+        for (const uzel* h : heads_) headsBefore.push_back(h->Text);
       // Empty the cell: the deletions that narrow the column, then blanks.
       for (; narrowings > 0; --narrowings) {
         const int before = col->EndPos;
@@ -108,7 +124,9 @@ class ColumnWriter {
       uzel* r = row;
       uzel* c = col;
       WriteCellText(s_, text, r, c, 0, kKeyReplace);
+      for (std::size_t i = 0; !wrote_ && i < headsBefore.size(); ++i) wrote_ = heads_[i]->Text != headsBefore[i];
     }
+    if (row->Text != lineBefore || col->EndPos != endBefore) wrote_ = true;
     width_[at] = ContentWidth(row);
     if (static_cast<int>(count_.size()) <= Width()) count_.resize(static_cast<std::size_t>(Width() + 1), 0);
     Count(width_[at], +1);
@@ -180,6 +198,7 @@ class ColumnWriter {
   std::vector<int> count_;  // body lines by content width
   int widest_ = 0;
   bool inStep_ = false;  // every line as long as the table with the column's borders and none inside
+  bool wrote_ = false;
 };
 
 }  // namespace velk

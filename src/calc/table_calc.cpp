@@ -152,10 +152,17 @@ CellClass ClassifyCell(Session& s, std::string_view cellText) {
 }
 
 void RunTable(Session& s, int& result) {
+  bool wrote = false;
+  RunTable(s, result, wrote);
+}
+
+void RunTable(Session& s, int& result, bool& wrote) {
   result = 0;
+  wrote = false;
   if (!s.FirstRow || !s.FirstCol) return;
   ColumnWriter writer(s);
   Walk(s, writer, true);
+  wrote = writer.Wrote();
 }
 
 void RunTableCellByCell(Session& s, int& result) {

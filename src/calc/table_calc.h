@@ -32,6 +32,10 @@ CellClass ClassifyCell(Session& s, std::string_view cellText);
 // column growing when a value is wider than it and narrowing to the widest
 // line when the old text was; CurCol ends on the last column written.
 void RunTable(Session& s, int& result);
+// The same run, telling whether it changed the table: `wrote` is true when
+// a value it wrote changed the line it went into or moved the column's
+// borders (a table so changed asks to be saved when it is closed).
+void RunTable(Session& s, int& result, bool& wrote);
 
 // The same run with every value written through SetCellText and every sum
 // added up anew; it costs a pass over the column for each character written.

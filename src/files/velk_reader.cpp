@@ -152,20 +152,48 @@ class NodeList {
   NodeList() = default;
   NodeList(const NodeList&) = delete;
   NodeList& operator=(const NodeList&) = delete;
-  ~NodeList() { FreeNodeList(first); }
+  ~NodeList() {
+    FreeNodeList(first);
+    FreeNodeList(ahead_);
+  }
+
+  // Allocates the nodes of up to `n` rows at once, before any of their texts,
+  // so that the nodes lie side by side in memory: a walk along the rows
+  // (renumbering after an inserted row, for one) then reads memory in order.
+  void AllocateAhead(std::size_t n) {
+    uzel* tail = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto* node = new uzel;
+      if (tail) tail->Next = node; else ahead_ = node;
+      tail = node;
+    }
+  }
 
   uzel* Append() {
-    auto* n = new uzel;
+    uzel* n = ahead_;
+    if (n) {
+      ahead_ = n->Next;
+      n->Next = nullptr;
+    } else {
+      n = new uzel;
+    }
     n->Index = last ? last->Index + 1 : 0;
     n->Prev = last;
     if (last) last->Next = n; else first = n;
     last = n;
     return n;
   }
-  void Release() { first = last = nullptr; }
+  void Release() {
+    first = last = nullptr;
+    FreeNodeList(ahead_);
+    ahead_ = nullptr;
+  }
 
   uzel* first = nullptr;
   uzel* last = nullptr;
+
+ private:
+  uzel* ahead_ = nullptr;  // allocated, not yet appended, chained by Next
 };
 
 // Position of the first "#0" or "#{".
@@ -298,7 +326,8 @@ class WidthSums {
   std::vector<long long> tree_;
 };
 
-// The final column borders. A cell text longer than its column widens the
+// The final column borders. Every column has an inner position. A cell text
+// longer than its column widens the
 // column to the text (a header cell's text widens the last column it spans),
 // so that the file opens and the next save loses nothing. A table whose
 // lines are far longer than any of its row lines (a damaged border, one
@@ -312,7 +341,7 @@ bool FitColumns(Borders& b, const Needs& needs, std::size_t longestRowLine) {
   for (std::size_t c = 0; c < n; ++c) width[c] = b.Width(c, 1);
   if (static_cast<std::size_t>(b.Length()) > longestRowLine + kSpareLine)
     for (std::size_t c = 0; c < n; ++c) width[c] = std::min(width[c], std::max(needs.body[c], kKeptWidth));
-  for (std::size_t c = 0; c < n; ++c) width[c] = std::max(width[c], needs.body[c]);
+  for (std::size_t c = 0; c < n; ++c) width[c] = std::max({width[c], needs.body[c], 1LL});
   WidthSums sums(width);
   for (const Needs::HeadCell& h : needs.head) {
     const long long room = sums.Range(h.col, h.span) + static_cast<long long>(h.span) - 1;
@@ -485,10 +514,18 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
 
   // Row lines up to the trailer, which is required. Header rows come first
   // and are numbered from 1 in order; line numbers increase from row to row.
+  // One node per line after the two above; a row line is at least the
+  // sixteen bytes of its fields and a cell marker, so a file of short lines
+  // cannot make this more than a few times the file.
+  f.rows.AllocateAhead(std::min<std::size_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                                              text.size() / 16));
   Needs needs;
   needs.body.assign(columns, 0);
   std::vector<std::string_view> cellsOf;
+  // A column without an inner position (its end right after its start)
+  // gets one: a cell must have room for the cursor.
   bool fits = !narrowing;
+  for (std::size_t c = 0; c < columns; ++c) fits = fits && borders.Width(c, 1) >= 1;
   const long long budget = GridBudget(text.size());
   int headNo = 0;
   bool anyBody = false;

@@ -115,6 +115,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
         put = &kTwoBlanks;
       }
     }
+    RoomFor(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
     if (moved <= r->NodePos) r->NodePos += grow;
     r = r->Next;

@@ -17,6 +17,18 @@ inline constexpr char kBorder = static_cast<char>(0xB3);
 // sums and differences of positions, stay far from overflowing an int.
 inline constexpr int kMaxLineLength = 1 << 28;
 
+// Room a line keeps for widenings when it has to grow: a column that widens
+// in every line reallocates each line once per this many positions, and a
+// line never holds more than this beyond its length (not twice its length,
+// as growing a string by itself would leave it).
+inline constexpr std::size_t kLineRoom = 16;
+
+// Makes room in `line` for `more` characters, with kLineRoom to spare when it
+// has to grow.
+inline void RoomFor(std::string& line, std::size_t more) {
+  if (line.capacity() < line.size() + more) line.reserve(line.size() + more + kLineRoom);
+}
+
 // Window creation codes read by a table window's creation.
 inline constexpr int kCreateOwnRecord = 260;
 inline constexpr int kAdoptRecord = 362;
@@ -57,6 +69,12 @@ struct uzel {
 
 // Frees every node of a list from `first` along Next.
 void FreeNodeList(uzel* first);
+
+// The undo history of a table (model/undo.h).
+struct UndoHistory;
+struct UndoHistoryDeleter {
+  void operator()(UndoHistory* h) const;
+};
 
 // The window record. A record owns its row and column nodes (and so their
 // texts) and its AddrLines list; deleting it frees them all.
@@ -108,6 +126,8 @@ struct okno2 {
   int GridW = 0;
   int GridH = 0;
   std::uint8_t Modified = 0;
+  // The undo history, made by the first step.
+  std::unique_ptr<UndoHistory, UndoHistoryDeleter> History;
 
   // Frees the rows and columns and clears the six node pointers.
   void FreeNodes();

@@ -160,7 +160,7 @@ ScrollBars DecideScrollBars(Session& s) {
   return bars;
 }
 
-void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
+void PaintTable(Session& s, Canvas& c, int clientW, int clientH, bool marks) {
   c.FillRect(0, 0, clientW, clientH, kBtnFace);
   if (!Drawable(s)) return;
   const okno2& w = *s.CurWin;
@@ -186,8 +186,8 @@ void PaintTable(Session& s, Canvas& c, int clientW, int clientH) {
   while (p) {
     const int k = p->HeadNo != 0 ? index : index - s.ScrollY;
     const int y = k * lh + 1;
-    if (p == s.CurRow) Highlight(s, c, HighlightLeft(s, p), y, kAqua);
-    if (baseWindow && p == firstBody) Highlight(s, c, 2, y, kFuchsia);
+    if (marks && p == s.CurRow) Highlight(s, c, HighlightLeft(s, p), y, kAqua);
+    if (marks && baseWindow && p == firstBody) Highlight(s, c, 2, y, kFuchsia);
     Cells(s, c, p, y);
     RuleAbove(s, c, p, k);
     if (p == s.LastRow || k + 1 == w.ViewRows) {

@@ -35,7 +35,9 @@ ScrollBars DecideScrollBars(Session& s);
 // Paints the table of the loaded context onto a client area of the given size:
 // background, grid, body area, the rows with their highlights, cells and
 // rules, the bottom rule and the vertical rules. CurCol and CursorX are kept.
-void PaintTable(Session& s, platform::Canvas& canvas, int clientW, int clientH);
+// A printed page is painted the same way without the highlights (`marks`
+// false): neither the current row nor a base's first body row is coloured.
+void PaintTable(Session& s, platform::Canvas& canvas, int clientW, int clientH, bool marks = true);
 
 struct EditBoxPlacement {
   int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -6,6 +6,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/undo.h"
 
 namespace velk::shell {
 
@@ -42,10 +43,11 @@ void ShowCell(Session& s, uzel* row, uzel* col) {
   StoreContext(s);
 }
 
-void UpdateEditMenu(Session& s, int windows) {
+void UpdateEditMenu(Session& s, int windows, const okno2* front) {
   ShellState& sh = s.Shell;
   sh.Find1.Enabled = sh.FindNext1.Enabled = sh.FindPrev1.Enabled = windows > 0;
-  sh.Undo1.Enabled = sh.Redo1.Enabled = false;
+  sh.Undo1.Enabled = windows > 0 && front && CanUndo(*front);
+  sh.Redo1.Enabled = windows > 0 && front && CanRedo(*front);
 }
 
 FindOutcome FindFromCursor(Session& s, bool backward) {

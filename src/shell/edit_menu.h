@@ -29,8 +29,8 @@ struct FindOutcome {
 FindOutcome FindFromCursor(Session& s, bool backward);
 
 // The states of the menu's items: finding needs a table window; undoing and
-// redoing need something to undo or redo in the front one.
-void UpdateEditMenu(Session& s, int windows);
+// redoing need something to undo or redo in the front one's table `front`.
+void UpdateEditMenu(Session& s, int windows, const okno2* front);
 
 // Makes the cell of `row` under `col` current (for a header cell, `col` is
 // the first column it spans) and scrolls the view so that it is shown.

@@ -163,6 +163,16 @@ void MoveLeft(Session& s, EditBoxHost& box) {
   }
 }
 
+// Near the right edge of the view a column whose end is hidden scrolls by one.
+void ScrollAtTheRightEdge(Session& s, EditBoxHost& box) {
+  const int viewCols = s.CurWin->ViewCols;
+  if (s.CurCol->Seq == 0 && s.CurCol->EndPos - s.ScrollX > viewCols && s.CursorX + 3 >= viewCols) {
+    ++s.ScrollX;
+    StoreContext(s);
+    box.Repaint(kRepaintFull);
+  }
+}
+
 // Right: the edit box moves the caret; near the right edge of the view a
 // column whose end is hidden scrolls by one.
 void MoveRight(Session& s, EditBoxHost& box) {
@@ -179,12 +189,7 @@ void MoveRight(Session& s, EditBoxHost& box) {
     CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, box.Caret());
     StoreContext(s);
   }
-  const int viewCols = s.CurWin->ViewCols;
-  if (s.CurCol->Seq == 0 && s.CurCol->EndPos - s.ScrollX > viewCols && s.CursorX + 3 >= viewCols) {
-    ++s.ScrollX;
-    StoreContext(s);
-    box.Repaint(kRepaintFull);
-  }
+  ScrollAtTheRightEdge(s, box);
 }
 
 // Ctrl+Left: the previous column (in a header row, the column before the
@@ -312,6 +317,80 @@ void LastRowOfArea(Session& s, EditBoxHost& box, int& key) {
   box.Repaint(kRepaintFull);
 }
 
+// The first body row and the index of the row shown on the view's last line
+// when the last row is there: the bounds of the page keys.
+uzel* FirstBodyRow(const Session& s) { return s.LastHeadRow ? s.LastHeadRow->Next : s.FirstRow; }
+int LastScroll(const Session& s) { return std::max(0, NodeIndex(s.LastRow) + 1 - s.CurWin->ViewRows); }
+
+// The cursor on `row` of the body with the view scrolled by `scrollY`, moved
+// as little as it takes for the row to be shown; the caret at the start of
+// the cell, the whole view repainted.
+void ShowBodyRow(Session& s, EditBoxHost& box, int& key, uzel* row, int scrollY) {
+  const int index = NodeIndex(row);
+  const int head = HeadIndex(s);
+  scrollY = std::clamp(scrollY, 0, LastScroll(s));
+  if (index - scrollY <= head) scrollY = index - head - 1;
+  if (index + 1 - scrollY > s.CurWin->ViewRows) scrollY = index + 1 - s.CurWin->ViewRows;
+  s.CurRow = row;
+  s.ScrollY = std::max(0, scrollY);
+  s.CursorY = index + 1 - s.ScrollY;
+  s.LastKey = kLastKeyProgram;
+  key = kVkDone;
+  box.SetCaret(0);
+  StoreContext(s);
+  box.Repaint(kRepaintFull);
+}
+
+// PageUp and PageDown: a page of rows up or down, the view with them, never
+// above the first body row nor below the last row; from the header PageDown
+// goes to the first body row shown, PageUp to the first header row.
+void PageRowsUpOrDown(Session& s, EditBoxHost& box, int& key, bool down) {
+  if (IsHeader(s.CurRow)) {
+    if (down) {
+      ShowBodyRow(s, box, key, s.TopRow, s.ScrollY);
+      return;
+    }
+    s.CurRow = s.FirstRow;
+    s.CursorY = 1;
+    CorrectHeaderColumn(s);
+    s.LastKey = kLastKeyProgram;
+    key = kVkDone;
+    box.SetCaret(0);
+    StoreContext(s);
+    box.Repaint(kRepaintFull);
+    return;
+  }
+  const int page = std::max(1, PageRows(s));
+  uzel* row = s.CurRow;
+  uzel* const first = FirstBodyRow(s);
+  for (int i = 0; i < page; ++i) {
+    uzel* next = down ? row->Next : (row == first ? nullptr : row->Prev);
+    if (!next) break;
+    row = next;
+  }
+  ShowBodyRow(s, box, key, row, down ? s.ScrollY + page : s.ScrollY - page);
+}
+
+// End: the caret after the cell's text, never after the blanks that pad the
+// cell (Shift+End selects up to there); the cursor follows the caret and the
+// view scrolls at the right edge as for Right.
+void TextEnd(Session& s, EditBoxHost& box, int& key, bool select) {
+  std::string text;
+  if (!Utf8ToCp1251(box.Text(), text)) return;  // the box does it itself
+  int end = static_cast<int>(text.size());
+  while (end > 0 && text[static_cast<std::size_t>(end - 1)] == ' ') --end;
+  const int anchor = box.Caret();
+  s.LastKey = kVkEnd;
+  if (select) box.Select(anchor, end);
+  else box.SetCaret(end);
+  key = kVkDone;
+  if (!IsHeader(s.CurRow)) {
+    CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, end);
+    StoreContext(s);
+  }
+  ScrollAtTheRightEdge(s, box);
+}
+
 // A typed character into a full fixed cell while the fixed part is within
 // six characters of the view's width: the column may not grow.
 void CheckWidthLimit(Session& s, EditBoxHost& box, int& key) {
@@ -400,6 +479,19 @@ void TableKeyDown(Session& s, EditBoxHost& box, int& key, KeyShift shift, const 
     case kVkDown:
       if (ctrl) LastRowOfArea(s, box, key);
       else NextRow(s, box, key);
+      return;
+    case kVkPageUp:
+    case kVkPageDown:
+      if (shift == KeyShift::Plain) PageRowsUpOrDown(s, box, key, key == kVkPageDown);
+      return;
+    case kVkHome:
+      // Ctrl+Home: the first body row, the view at the top.
+      if (ctrl) ShowBodyRow(s, box, key, FirstBodyRow(s), 0);
+      return;
+    case kVkEnd:
+      // Ctrl+End: the last row, with the view scrolled to it.
+      if (ctrl) ShowBodyRow(s, box, key, s.LastRow, LastScroll(s));
+      else if (shift != KeyShift::Ctrl) TextEnd(s, box, key, shift == KeyShift::Shift);
       return;
     case kVkDelete:
       s.LastKey = kVkDelete;

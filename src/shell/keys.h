@@ -21,6 +21,9 @@ namespace velk::shell {
 inline constexpr int kVkBack = 8;
 inline constexpr int kVkReturn = 13;
 inline constexpr int kVkEscape = 27;
+inline constexpr int kVkPageUp = 33;
+inline constexpr int kVkPageDown = 34;
+inline constexpr int kVkEnd = 35;
 inline constexpr int kVkHome = 36;
 inline constexpr int kVkLeft = 37;
 inline constexpr int kVkUp = 38;
@@ -54,6 +57,10 @@ class EditBoxHost {
   virtual int Caret() const = 0;
   virtual void SetCaret(int caret) = 0;
   virtual bool HasSelection() const = 0;
+  // The edit box's text (UTF-8), and a selection from `anchor` to `caret`
+  // (the caret ends at `caret`).
+  virtual std::string Text() const = 0;
+  virtual void Select(int anchor, int caret) = 0;
   // The repaint message with a repaint code.
   virtual void Repaint(int code) = 0;
   // Lays the edit box over the current cell and fills it with the cell's

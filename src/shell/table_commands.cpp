@@ -181,6 +181,11 @@ bool OpenTable(Session& s, TableWindows& w, const std::string& path) {
     return false;
   }
   okno2* rec = s.CurWin;
+  if (!rec->FirstRow || rec->FirstRow->HeadNo == 0) {
+    s.Messages().Inform(std::string(kNoHeaderMessage) + displayName + kNoHeaderMessageEnd);
+    RemoveRecord(s, rec->Name);
+    return false;
+  }
   // A base file read as a table is an ordinary table.
   if (rec->Name.find(kStoredBaseName) != std::string::npos) {
     rec->Name.clear();

@@ -15,6 +15,12 @@ using platform::TableWindows;
 
 // The message that ends the start-up when VelkSys.cfg is missing or bad.
 inline constexpr const char* kNoConfigMessage = "  НЕ найден файл :VelkSys.cfg  ";
+// The start of the message that refuses a table without header rows, which
+// the table window cannot show (it shows the body below the header); the
+// file's name and kNoHeaderMessageEnd follow.
+inline constexpr const char* kNoHeaderMessage = "Таблица ";
+inline constexpr const char* kNoHeaderMessageEnd =
+    " не открыта: в ней нет строк шапки, а окно таблицы показывает строки только под шапкой.";
 // Tab images of a table and of a base.
 inline constexpr int kTableImage = 29;
 inline constexpr int kBaseImage = 22;
@@ -43,8 +49,9 @@ void SetUpWindowRecord(Session& s, int handle);
 void NewTable(Session& s, TableWindows& w);
 // Opens the file at `path` as a table, as the open command does after its
 // dialog; false when the file could not be read (the reader has said why,
-// and the record made for it is gone). A file that is open already only
-// brings its window to the front.
+// and the record made for it is gone), or when the table has no header rows
+// (kNoHeaderMessage says so; the file is left as it is). A file that is open
+// already only brings its window to the front.
 bool OpenTable(Session& s, TableWindows& w, const std::string& path);
 
 // What the closing of the table window with `handle` does with the records:

@@ -211,6 +211,79 @@ void UpdateBaseButtons(Session& s) {
   if (s.TopRow->Next && NodeIndex(s.LastRow) == NodeIndex(s.TopRow->Next)) sh.CutRow.Enabled = false;
 }
 
+namespace {
+
+// The phases of the switch to the window of the active tab, by where it
+// comes from and what was selected. Each returns the switch's status: 0, or
+// -1 when a base pair was incomplete.
+
+// The selected record again by its name, after a parking renamed others.
+bool Reselect(Session& s, const std::string& selected) {
+  okno2* const r = RecordNamed(s, selected);
+  if (r) s.CurWin = r;
+  return r != nullptr;
+}
+
+// From the active base to a parked one: the two change places.
+int FromBaseToParkedBase(Session& s, TableWindows& w, const std::string& selected) {
+  ParkActiveBase(s);
+  if (!Reselect(s, selected)) return -1;
+  const int status = ActivateBase(s, w, selected);
+  if (status != 0) return status;
+  s.CurWin = RecordNamed(s, kBase);
+  Load(s);
+  if (s.BaseBuilding == 0) {
+    const bool none = WithoutRecords(s);
+    SetNewBase(s, !none);
+    s.Shell.Table.Enabled = !none;
+  } else if (s.BaseBuilding == 1) {
+    SetNewBase(s, false);
+    s.Shell.Table.Enabled = true;
+  }
+  return 0;
+}
+
+// From the active base to a table: the base stays active.
+void FromBaseToTable(Session& s, TableWindows& w) {
+  FrontWindowOfActiveTab(s, w);
+  Load(s);
+  s.Shell.Table.Enabled = false;
+  SetNewBase(s, false);
+  ReleaseFormulaButton(s);
+}
+
+// To a parked base from elsewhere: an active base is parked first.
+int ToParkedBase(Session& s, TableWindows& w, const std::string& selected) {
+  if (RecordNamed(s, kBase)) ParkActiveBase(s);
+  if (!Reselect(s, selected)) return -1;
+  return ActivateBase(s, w, selected);
+}
+
+// To the active base from elsewhere.
+void ToActiveBase(Session& s, TableWindows& w) {
+  ActivateBase(s, w, kBase);
+  if (DefiningNewBase(s.CurWin->Mode)) {
+    if (s.BaseBuilding == 1) {
+      SetNewBase(s, false);
+      s.Shell.Table.Enabled = false;
+    } else {
+      SetNewBase(s, true);
+    }
+  } else {
+    SetNewBase(s, s.BaseBuilding != 1);
+    if (HasRecords(s)) s.Shell.Table.Enabled = true;
+  }
+}
+
+// To a table from a table.
+void ToTable(Session& s, TableWindows& w) {
+  FrontWindowOfActiveTab(s, w);
+  s.Shell.Table.Enabled = false;
+  ReleaseFormulaButton(s);
+}
+
+}  // namespace
+
 void SwitchToWindow(Session& s, TableWindows& w, int code, int& status, const std::string& previous) {
   status = 0;
   if (!s.FirstWin) return;
@@ -227,69 +300,17 @@ void SwitchToWindow(Session& s, TableWindows& w, int code, int& status, const st
   if (ContextIsCurrent(s)) StoreContext(s);
   FrontWindowOfActiveTab(s, w);
   const std::string selected = s.CurWin ? s.CurWin->Name : std::string();
-  // The selected record again by its name, after a parking renamed others.
-  auto reselect = [&] {
-    okno2* const r = RecordNamed(s, selected);
-    if (r) s.CurWin = r;
-    return r != nullptr;
-  };
-  ShellState& sh = s.Shell;
-
   if (previous == kBase && selected != kBase) {
-    if (Parked(selected)) {
-      // From the active base to a parked one: the two change places.
-      ParkActiveBase(s);
-      if (!reselect()) {
-        status = -1;
-        return;
-      }
-      status = ActivateBase(s, w, selected);
-      if (status != 0) return;
-      s.CurWin = RecordNamed(s, kBase);
-      Load(s);
-      if (s.BaseBuilding == 0) {
-        const bool none = WithoutRecords(s);
-        SetNewBase(s, !none);
-        sh.Table.Enabled = !none;
-      } else if (s.BaseBuilding == 1) {
-        SetNewBase(s, false);
-        sh.Table.Enabled = true;
-      }
-    } else {
-      // From the active base to a table: the base stays active.
-      FrontWindowOfActiveTab(s, w);
-      Load(s);
-      sh.Table.Enabled = false;
-      SetNewBase(s, false);
-      ReleaseFormulaButton(s);
-    }
+    if (Parked(selected)) status = FromBaseToParkedBase(s, w, selected);
+    else FromBaseToTable(s, w);
   } else if (Parked(selected)) {
-    if (RecordNamed(s, kBase)) ParkActiveBase(s);
-    if (!reselect()) {
-      status = -1;
-      return;
-    }
-    status = ActivateBase(s, w, selected);
-    if (status != 0) return;
+    status = ToParkedBase(s, w, selected);
   } else if (selected == kBase) {
-    ActivateBase(s, w, kBase);
-    const int mode = s.CurWin->Mode;
-    if (DefiningNewBase(mode)) {
-      if (s.BaseBuilding == 1) {
-        SetNewBase(s, false);
-        sh.Table.Enabled = false;
-      } else {
-        SetNewBase(s, true);
-      }
-    } else {
-      SetNewBase(s, s.BaseBuilding != 1);
-      if (HasRecords(s)) sh.Table.Enabled = true;
-    }
+    ToActiveBase(s, w);
   } else {
-    FrontWindowOfActiveTab(s, w);
-    sh.Table.Enabled = false;
-    ReleaseFormulaButton(s);
+    ToTable(s, w);
   }
+  if (status != 0) return;
   w.SendToFront(kMsgTabChanged, 0);
 }
 

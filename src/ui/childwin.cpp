@@ -156,12 +156,21 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
 
 void TMDIChild::SendMessage(int msg, int wParam) {
   if (closed_) return;
+  // The commands that change the table are one undo step each; a general
+  // input of a base, or a base read into the window, is a barrier.
+  const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
+                    msg == kMsgDeleteColumn || msg == kMsgCalculate;
+  if (step) BeginEdit(StepKind::Edit);
   if (const Handler h = HandlerFor(msg)) {
     (this->*h)(wParam);
   } else if (const RowCommand command = RowCommandFor(msg); command && MakeCurrent()) {
     const CommandOutcome done = command(s_);
     if (done.CaretHome) FldTbl->setCursorPosition(0);
     if (done.Repaint != 0) RepaintTable(done.Repaint);
+  }
+  if (step) EndEdit();
+  if (msg == kMsgBaseInput || msg == kMsgReadBase) {
+    if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }
   Mirror();
   main_.Mirror();
@@ -179,22 +188,17 @@ void TMDIChild::Calculate(int) {
   LoadContext(s_);
   // Values written by the run are an edit like any other: a table they
   // changed asks to be saved when it is closed.
-  std::vector<std::string> before;
-  for (const uzel* r = s_.FirstRow; r; r = r->Next) before.push_back(r->Text);
   int result = 0;
-  RunTable(s_, result);
+  bool wrote = false;
+  RunTable(s_, result, wrote);
   StoreContext(s_);
-  std::size_t i = 0;
-  for (const uzel* r = s_.FirstRow; r; r = r->Next, ++i)
-    if (i >= before.size() || r->Text != before[i]) {
-      s_.CurWin->Modified = 1;
-      break;
-    }
+  if (wrote) s_.CurWin->Modified = 1;
   if (result == 0) RepaintTable(kRepaintFull);
 }
 
 void TMDIChild::RepaintTable(int code) {
   if (closed_) return;
+  const bool hadFocus = FldTbl->hasFocus() || hasFocus();
   FldTbl->hide();
   if (!MakeCurrent()) return;
   if (s_.CurWin->FirstRow) LoadContext(s_);
@@ -218,6 +222,10 @@ void TMDIChild::RepaintTable(int code) {
   if (EditBoxVisible(s_)) {
     FldTbl->show();
     FldTbl->setFocus();
+  } else if (hadFocus) {
+    // The current cell scrolled out of view: the window keeps the keys, so
+    // that the keys that move the cursor still reach the table.
+    setFocus();
   }
   update();
 }

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdint>
 
 #include "model/session.h"
+#include "model/undo.h"
 #include "shell/display.h"
 #include "shell/file_commands.h"
 
@@ -62,6 +64,7 @@ class TMDIChild : public QWidget {
   void Cut1Click();
   void Copy1Click();
   void Paste1Click();
+  void PasteClipboard();
   // Takes the edit box's selection out of the cell as one edit, into the
   // clipboard (as the popup's cut does) or, without `intoClipboard`, only
   // removing it; a cut that would bring a marker of the row format together
@@ -81,6 +84,12 @@ class TMDIChild : public QWidget {
   bool FldTblKeyDown(QKeyEvent* e);
   // Runs after every change of the edit box's text.
   void FldTblChange();
+  // The wheel over the grid, the edit box or a bar: the rows, or with Shift
+  // the columns, through the bars' scroll codes.
+  void wheelEvent(QWheelEvent* e) override;
+  // A wheel turn for the rows, or `across` for the columns.
+  void TurnWheel(QWheelEvent* e, bool across);
+  static constexpr int kWheelLines = 3;
   // The form's mouse-down handler; X, Y in the window's pixels.
   void KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
   // Pixel point to cell: sets CurRow and CurCol; X becomes CursorX, Y CursorY.
@@ -91,6 +100,8 @@ class TMDIChild : public QWidget {
   // The scroll bars' positions last set by the window.
   int PrevPosX = 0;
   int PrevPosY = 0;
+  // The part of a wheel notch turned so far.
+  int WheelRest = 0;
 
   // The menu "&Правка" (childwin_edit.cpp): the find bar (Ctrl+F), the
   // search with its text forward (F3) or backward (Shift+F3); the found cell
@@ -98,6 +109,13 @@ class TMDIChild : public QWidget {
   void OpenFindBar();
   void FindAgain(bool backward);
   FindBar* Finder = nullptr;
+  // Undo (Ctrl+Z) and redo (Ctrl+Y, Ctrl+Shift+Z) of the window's table.
+  void UndoClick();
+  void RedoClick();
+  // One user action on the window's table begins and ends (model/undo.h).
+  void BeginEdit(StepKind kind);
+  void EndEdit();
+  void UndoOrRedo(bool redo);
 
   // Shows the caption and the popup menu's state from the session.
   void Mirror();
@@ -127,6 +145,8 @@ class TMDIChild : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  // Keys while the edit box is hidden go to the key handler as the box's do.
+  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

@@ -143,7 +143,11 @@ void TMDIChild::FldTblDblClick() {
   Mirror();
 }
 
-void TMDIChild::Cut1Click() { CutSelection(true); }
+void TMDIChild::Cut1Click() {
+  BeginEdit(StepKind::Edit);
+  CutSelection(true);
+  EndEdit();
+}
 
 void TMDIChild::CutSelection(bool intoClipboard) {
   // Only a selection is cut: the text the user sees selected leaves the cell.
@@ -185,6 +189,12 @@ void TMDIChild::Copy1Click() {
 }
 
 void TMDIChild::Paste1Click() {
+  BeginEdit(StepKind::Edit);
+  PasteClipboard();
+  EndEdit();
+}
+
+void TMDIChild::PasteClipboard() {
   if (s_.CellClipboard.empty() || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
   s_.LastKey = kKeyPaste;

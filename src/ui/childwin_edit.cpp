@@ -2,6 +2,7 @@
 // (the plain computation is in ui/edit_menu.h).
 #include "model/cp1251.h"
 #include "model/registry.h"
+#include "model/undo.h"
 #include "ui/childwin.h"
 #include "shell/edit_menu.h"
 #include "ui/find_bar.h"
@@ -54,6 +55,37 @@ void TMDIChild::FindAgain(bool backward) {
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintFull);
   if (Finder && Finder->isVisible()) Finder->Text->setFocus();
+}
+
+void TMDIChild::BeginEdit(StepKind kind) {
+  okno2* r = RecordWithHandle(s_, handle_);
+  if (r && r->FirstRow) BeginStep(s_, *r, kind);
+}
+
+void TMDIChild::EndEdit() {
+  okno2* r = RecordWithHandle(s_, handle_);
+  if (!r) return;
+  // The context is this table's: what the command left in it counts.
+  if (s_.CurWin == r && s_.FirstRow == r->FirstRow && r->FirstRow) StoreContext(s_);
+  EndStep(s_, *r);
+}
+
+void TMDIChild::UndoClick() { UndoOrRedo(false); }
+void TMDIChild::RedoClick() { UndoOrRedo(true); }
+
+void TMDIChild::UndoOrRedo(bool redo) {
+  if (closed_ || !MakeCurrent() || !s_.CurWin->FirstRow) return;
+  LoadContext(s_);
+  okno2& w = *s_.CurWin;
+  if (!(redo ? Redo(s_, w) : Undo(s_, w))) {
+    s_.Platform().Screen().Beep();
+    return;
+  }
+  StoreContext(s_);
+  main_.SendMessage(kMainButtonStates, 2, 0);
+  FldTbl->setCursorPosition(0);
+  RepaintTable(kRepaintFull);
+  main_.IdleUpdate();
 }
 
 }  // namespace velk::ui

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "model/registry.h"
 #include "ui/childwin.h"
@@ -24,6 +25,8 @@ class BoxHost final : public EditBoxHost {
   int Caret() const override { return w_.FldTbl->cursorPosition(); }
   void SetCaret(int caret) override { w_.FldTbl->setCursorPosition(caret); }
   bool HasSelection() const override { return w_.FldTbl->hasSelectedText(); }
+  std::string Text() const override { return w_.FldTbl->text().toStdString(); }
+  void Select(int anchor, int caret) override { w_.FldTbl->setSelection(anchor, caret - anchor); }
   void Repaint(int code) override { w_.RepaintTable(code); }
   bool PlaceBox() override {
     w_.PlaceEditBox();
@@ -42,6 +45,9 @@ int VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return kVkReturn;
     case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_PageUp: return kVkPageUp;
+    case Qt::Key_PageDown: return kVkPageDown;
+    case Qt::Key_End: return kVkEnd;
     case Qt::Key_Home: return kVkHome;
     case Qt::Key_Left: return kVkLeft;
     case Qt::Key_Up: return kVkUp;
@@ -109,6 +115,11 @@ class InputEvents final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == w_.FldTbl && e->type() == QEvent::KeyPress) return w_.FldTblKeyDown(static_cast<QKeyEvent*>(e));
+    // The wheel over the edit box scrolls the table as over the grid.
+    if (watched == w_.FldTbl && e->type() == QEvent::Wheel) {
+      w_.wheelEvent(static_cast<QWheelEvent*>(e));
+      return true;
+    }
     auto* bar = qobject_cast<QScrollBar*>(watched);
     if (!bar || (bar != w_.ScrollBarX && bar != w_.ScrollBarY)) return false;
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
@@ -119,12 +130,8 @@ class InputEvents final : public QObject {
       return false;
     }
     if (e->type() == QEvent::Wheel) {
-      const QPoint d = static_cast<QWheelEvent*>(e)->angleDelta();
-      const int delta = d.y() != 0 ? d.y() : d.x();
-      if (delta != 0) {
-        DeliverScrollCode(w_, bar, delta > 0 ? kScrollLineUp : kScrollLineDown);
-        DeliverScrollCode(w_, bar, kScrollEnd);
-      }
+      // Over a bar the wheel moves what that bar moves.
+      w_.TurnWheel(static_cast<QWheelEvent*>(e), bar == w_.ScrollBarX);
       return true;
     }
     return false;
@@ -159,6 +166,20 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   LoadContext(s_);
 
   int key = VirtualKey(e);
+  // Undo and redo are the table's, never the edit box's own.
+  {
+    const Qt::KeyboardModifiers m =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m == Qt::ControlModifier && e->key() == Qt::Key_Z) {
+      UndoClick();
+      return true;
+    }
+    if ((m == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
+        (m == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z)) {
+      RedoClick();
+      return true;
+    }
+  }
   if (key == kVkOther && IsBoxOwnEdit(e)) return true;
   if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return true;  // the box keeps the focus
   const int original = key;
@@ -167,6 +188,17 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   const uzel* const row = s_.CurRow;
   const uzel* const col = s_.CurCol;
   const int scrollX = s_.ScrollX, scrollY = s_.ScrollY;
+  // Enter, Backspace, Delete and Insert may change more than the cell (a line
+  // break, lines closing up, a selection cut, a paste): one step over the
+  // whole key, the change of the edit box's text it makes included.
+  struct KeyStep {
+    TMDIChild* w;
+    bool on;
+    ~KeyStep() {
+      if (on) w->EndEdit();
+    }
+  } keyStep{this, key == kVkReturn || key == kVkBack || key == kVkDelete || key == kVkInsert};
+  if (keyStep.on) BeginEdit(StepKind::Edit);
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
   if (s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY) UpdateToolButtons();
   switch (key) {
@@ -196,9 +228,32 @@ void TMDIChild::FldTblChange() {
   boxText_ = FldTbl->text();
   if (closed_ || s_.LastKey == kLastKeyProgram || s_.LastKey == kLastKeyIgnored) return;
   if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
+  BeginEdit(StepKind::Typing);
   LoadContext(s_);
   BoxHost host(*this);
   TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
+  EndEdit();
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  // Only the keys that move the cursor: nothing is typed or deleted in a
+  // cell out of view.
+  const bool ctrl = ShiftOf(e->modifiers()) == KeyShift::Ctrl;
+  switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (ctrl) break;
+      [[fallthrough]];
+    default: e->ignore(); return;
+  }
+  if (FldTbl->isHidden()) FldTblKeyDown(e);
+  e->accept();
 }
 
 void TMDIChild::mousePressEvent(QMouseEvent* e) {
@@ -214,6 +269,29 @@ void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, 
   UpdateToolButtons();
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintAfterDelete);
+}
+
+void TMDIChild::wheelEvent(QWheelEvent* e) {
+  const QPoint d = e->angleDelta();
+  TurnWheel(e, (e->modifiers() & Qt::ShiftModifier) || (d.y() == 0 && d.x() != 0));
+}
+
+void TMDIChild::TurnWheel(QWheelEvent* e, bool across) {
+  e->accept();
+  if (closed_) return;
+  // A notch is 120; finer wheels add up to whole notches.
+  const QPoint d = e->angleDelta();
+  WheelRest += d.y() != 0 ? d.y() : d.x();
+  const int notches = WheelRest / 120;
+  WheelRest -= notches * 120;
+  if (notches == 0) return;
+  // The rows scroll three lines a notch, the columns (with Shift) a column
+  // end a notch, as the bars' arrows scroll them.
+  QScrollBar* bar = across ? ScrollBarX : ScrollBarY;
+  if (!bar->isVisibleTo(this)) return;
+  const int steps = std::abs(notches) * (across ? 1 : kWheelLines);
+  for (int i = 0; i < steps; ++i) DeliverScrollCode(*this, bar, notches > 0 ? kScrollLineUp : kScrollLineDown);
+  DeliverScrollCode(*this, bar, kScrollEnd);
 }
 
 void TMDIChild::UpdateToolButtons() {

@@ -6,27 +6,37 @@
 //
 //   velk [FILE...]
 //   velk --screenshot=PNG [FILE...]
+//   velk --print-to-pdf=PDF FILE
 //
 // With --screenshot nobody is at the screen: message boxes go to standard
 // error and take their default answer, file dialogs count as cancelled; the
 // program opens the files, paints, saves a picture of the main window as PNG
 // and ends.
 //
+// With --print-to-pdf no window is made at all: the table or base FILE is
+// read and its printed pages, as the print command makes them, are written
+// to the PDF file.
+//
 // Exit status: 0 done; 1 VelkSys.cfg missing or bad; 2 wrong usage or the
-// picture could not be written; 3 (with --screenshot) a file could not be
-// opened, the picture is written all the same.
+// picture (or the PDF) could not be written; 3 (with --screenshot) a file
+// could not be opened, the picture is written all the same, (with
+// --print-to-pdf) FILE could not be read, nothing is written.
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "files/file_io.h"
+#include "files/velk_format.h"
+#include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/about.h"
 #include "ui/main_form.h"
+#include "ui/print_table.h"
 
 namespace {
 
@@ -36,6 +46,7 @@ constexpr int kExitFileNotOpened = 3;
 
 struct Options {
   std::string screenshot;  // empty: the interactive editor
+  std::string pdf;         // the PDF of --print-to-pdf
   std::vector<std::string> files;
   bool ok = true;
 };
@@ -43,6 +54,7 @@ struct Options {
 Options ParseArguments(int argc, char** argv) {
   Options o;
   const std::string shot = "--screenshot=";
+  const std::string print = "--print-to-pdf=";
   bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -53,13 +65,32 @@ Options ParseArguments(int argc, char** argv) {
     } else if (a.rfind(shot, 0) == 0) {
       o.screenshot = a.substr(shot.size());
       if (o.screenshot.empty()) o.ok = false;
+    } else if (a.rfind(print, 0) == 0) {
+      o.pdf = a.substr(print.size());
+      if (o.pdf.empty()) o.ok = false;
     } else if (a.rfind("--", 0) == 0) {
       o.ok = false;
     } else {
       o.files.push_back(a);
     }
   }
+  if (!o.pdf.empty() && (o.files.size() != 1 || !o.screenshot.empty())) o.ok = false;
   return o;
+}
+
+// --print-to-pdf: the file read into a record of its own, its pages written.
+int PrintToPdf(const Options& o) {
+  velk::platform::QtPlatform platform(true);
+  velk::Session s(platform);
+  velk::ResetRegistry(s);
+  velk::CreateWindowRecord(s, 1);
+  if (velk::ReadVelkFile(s, o.files[0]) != velk::kReadOk) return kExitFileNotOpened;
+  std::string error;
+  if (!velk::ui::WriteTablePdf(s, *s.CurWin, o.pdf, error)) {
+    s.Messages().ReportError(error);
+    return kExitUsage;
+  }
+  return 0;
 }
 
 void Settle() {
@@ -74,8 +105,16 @@ int main(int argc, char** argv) {
   velk::IgnoreFileSizeLimitSignal();
   const Options options = ParseArguments(argc, argv);
   if (!options.ok) {
-    std::fputs("usage: velk [--screenshot=PNG] [FILE...]\n", stderr);
+    std::fputs("usage: velk [--screenshot=PNG] [FILE...]\n       velk --print-to-pdf=PDF FILE\n", stderr);
     return kExitUsage;
+  }
+  if (!options.pdf.empty()) {
+    // No window is shown: the pages need no screen unless the caller chose
+    // a platform.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELK7Demv"));
+    return PrintToPdf(options);
   }
   const bool unattended = !options.screenshot.empty();
 

@@ -98,9 +98,17 @@ void TMainForm::BuildMenu() {
   file->setObjectName(QStringLiteral("File1"));
   file->addActions({FileNew1, NewBase1, FileOpen1, OpenBase1, FileClose1, FileSave1, SaveAs1});
   file->addSeparator();
-  file->addAction(Print1);
+  ImportCsv1 = action("ImportCsv1", "Импорт из CSV...");
+  ExportCsv1 = action("ExportCsv1", "Экспорт в CSV...");
+  ExportPdf1 = action("ExportPdf1", "Экспорт в PDF...");
+  file->addActions({ImportCsv1, ExportCsv1});
+  file->addSeparator();
+  file->addActions({Print1, ExportPdf1});
   file->addSeparator();
   file->addAction(FileExit1);
+  connect(ImportCsv1, &QAction::triggered, this, &TMainForm::ImportCsvClick);
+  connect(ExportCsv1, &QAction::triggered, this, &TMainForm::ExportCsvClick);
+  connect(ExportPdf1, &QAction::triggered, this, &TMainForm::ExportPdfClick);
   Undo1 = action("Undo1", "Отменить", "Ctrl+Z");
   Redo1 = action("Redo1", "Повторить", "Ctrl+Y");
   Redo1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
@@ -112,6 +120,12 @@ void TMainForm::BuildMenu() {
   edit->addActions({Undo1, Redo1});
   edit->addSeparator();
   edit->addActions({Find1, FindNext1, FindPrev1});
+  connect(Undo1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->UndoClick();
+  });
+  connect(Redo1, &QAction::triggered, this, [this] {
+    if (TMDIChild* c = ActiveTableWindow()) c->RedoClick();
+  });
   connect(Find1, &QAction::triggered, this, [this] {
     if (TMDIChild* c = ActiveTableWindow()) c->OpenFindBar();
   });
@@ -170,7 +184,8 @@ void TMainForm::BuildToolBar() {
   RadBut->setCheckable(true);
   Table = button("Table", IconKind::TableCopy, "Табличная копия  базы");
   Calcul = button("Calcul", IconKind::Calculate, "Калькулировать таблицу");
-  // Buttons the form holds without showing them; they have no function.
+  // The print button, then buttons the form holds without showing them;
+  // they have no function.
   Print = button("Print", IconKind::Print, "Печать");
   CreatePan = button("CreatePan", IconKind::Print, "");
   CheckBox = button("CheckBox", IconKind::Print, "");
@@ -180,7 +195,7 @@ void TMainForm::BuildToolBar() {
   PanelBut = button("PanelBut", IconKind::Print, "");
   ShowText = button("ShowText", IconKind::Print, "");
   EditBut = button("EditBut", IconKind::Print, "");
-  for (QAction* a : {Print, CreatePan, CheckBox, LabelBut, ComboBut, ImageBut, PanelBut, ShowText, EditBut})
+  for (QAction* a : {CreatePan, CheckBox, LabelBut, ComboBut, ImageBut, PanelBut, ShowText, EditBut})
     a->setVisible(false);
 
   connect(New, &QAction::triggered, this, &TMainForm::NewTable);
@@ -375,8 +390,6 @@ void TMainForm::ForwardToActive(int msg) {
   if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(msg, 0);
 }
 
-void TMainForm::PrintClick() {}
-
 void TMainForm::ShowAbout() {
   if (!AboutBox) AboutBox = new TAboutBox(this);
   AboutBox->exec();
@@ -556,6 +569,10 @@ void TMainForm::Mirror() {
   Open->setEnabled(sh.Open.Enabled && sh.FileOpen1.Enabled);
   Save->setEnabled(sh.Save.Enabled && sh.FileSave1.Enabled);
   Print->setEnabled(sh.Print.Enabled && sh.Print1.Enabled);
+  // The exports need a table window.
+  const bool anyWindow = ActiveTableWindow() != nullptr;
+  ExportCsv1->setEnabled(anyWindow);
+  ExportPdf1->setEnabled(anyWindow);
   Apply(NewBase, sh.NewBase);
   Apply(OPenBase, sh.OPenBase);
   Apply(NewRow, sh.NewRow);

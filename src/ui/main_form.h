@@ -15,12 +15,14 @@
 #include <QToolButton>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/recovery.h"
+#include "base/csv_table.h"
 #include "model/session.h"
 #include "shell/recovery_offer.h"
 #include "shell/layout.h"
@@ -83,6 +85,19 @@ class TMainForm : public QMainWindow {
   // The close command: the active table window asks whether to save a
   // changed table (its close request) and closes unless the user cancelled.
   void CloseActiveTable();
+
+  // Data in and out (main_form_data.cpp). The CSV export of the front table
+  // to `path`; the CSV import into a new, unsaved table window; the PDF of
+  // the front table's printed pages. False when nothing was done (the reason
+  // has been shown).
+  bool ExportActiveCsv(const std::string& path, const CsvExportOptions& o);
+  bool ImportCsv(const std::string& path, const CsvImportOptions& o);
+  bool ExportActivePdf(const std::string& path);
+  // The questions of the CSV commands after their file dialogs (the options
+  // of the export, the number of fixed columns of the import); false is
+  // Cancel. Qt dialogs unless replaced.
+  std::function<bool(CsvExportOptions&)> AskCsvExportOptions;
+  std::function<bool(CsvImportOptions&)> AskCsvImportOptions;
 
   // The active (front) table window, or null.
   TMDIChild* ActiveTableWindow() const;
@@ -149,6 +164,7 @@ class TMainForm : public QMainWindow {
   // Menu items and actions.
   QAction *FileNew1 = nullptr, *NewBase1 = nullptr, *FileOpen1 = nullptr, *OpenBase1 = nullptr,
           *FileClose1 = nullptr, *FileSave1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
+          *ExportCsv1 = nullptr, *ImportCsv1 = nullptr, *ExportPdf1 = nullptr,
           *FileExit1 = nullptr, *HelpAbout1 = nullptr, *Guide = nullptr, *Send1 = nullptr;
   // The menu "&Правка".
   QAction *Undo1 = nullptr, *Redo1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrev1 = nullptr;
@@ -172,6 +188,9 @@ class TMainForm : public QMainWindow {
   void LayOut();
   void ApplyLayout(const TaskbarLayout& layout);
   void PrintClick();
+  void ExportCsvClick();
+  void ImportCsvClick();
+  void ExportPdfClick();
   // Hides the tab sheet of a window that has closed and frees its number.
   void ReleaseTab(int tabNo);
   void ShowAbout();

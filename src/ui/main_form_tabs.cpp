@@ -12,6 +12,7 @@
 #include "ui/childwin.h"
 #include "ui/form_windows.h"
 #include "ui/main_form.h"
+#include "model/registry.h"
 #include "shell/edit_menu.h"
 #include "shell/tabs.h"
 
@@ -73,7 +74,9 @@ void TMainForm::IdleUpdate() {
   };
   const std::vector<bool> before = states();
   shell::IdleUpdate(s_, static_cast<int>(TableWindows().size()));
-  shell::UpdateEditMenu(s_, static_cast<int>(TableWindows().size()));
+  const TMDIChild* front = ActiveTableWindow();
+  shell::UpdateEditMenu(s_, static_cast<int>(TableWindows().size()),
+                        front ? RecordWithHandle(s_, front->Handle()) : nullptr);
   // The widgets are touched only when a state changed: the idle update runs
   // every time the event loop is about to wait.
   if (states() != before) Mirror();

@@ -233,7 +233,8 @@ TEST_F(CsvTableTest, ExportThenImportGivesBackTheSameTableForEveryFixture) {
     for (const char sep : {',', ';'}) {
       CsvExportOptions out;
       out.Separator = sep;
-      const std::string csv = Export(original, out);
+      // The import below replaces the registry: the fixture is read afresh.
+      const std::string csv = Export(Read(f), out);
       CsvImportOptions in;
       in.Fixed = fixed;
       in.Separator = sep;
@@ -253,7 +254,6 @@ TEST_F(CsvTableTest, ExportThenImportGivesBackTheSameTableForEveryFixture) {
       }
       LoadContext(s);
       EXPECT_EQ(test::TableViolations(s), "") << f;
-      Read(f);
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "model/editing.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -145,15 +146,8 @@ TEST(FormulaMark, OrdinaryTablesAreNotChecked) {
 
 // The type letter of a new base's types row.
 
-class TypeLetterTest : public ::testing::Test {
+class TypeLetterTest : public test::ModelTest {
  protected:
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
 
   // What the edit box reports after it inserted `c` at caret `caret` of the
   // cell text shown: the caret stands after the new character, and CursorX
@@ -168,9 +162,6 @@ class TypeLetterTest : public ::testing::Test {
     if (row->At(s.CursorX + (col->Seq == 0 ? s.ScrollX : 0)) == kBorder) --s.CursorX;
     Edit(s, shown, row, col, caret, c);
   }
-
-  test::ScriptedPlatform platform;
-  Session s{platform};
 };
 
 TEST_F(TypeLetterTest, ATypeLetterSetsTheColumnKindWhileANewBaseIsDefined) {

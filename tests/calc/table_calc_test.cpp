@@ -418,6 +418,7 @@ okno2* Build(Session& s, const RandomTable& t) {
 void ExpectSameAsCellByCell(unsigned seed, int rounds, int slack) {
   std::mt19937 rng(seed);
   int resized = 0;  // rounds in which a column grew or narrowed
+  int changed = 0;  // rounds in which the run changed the table
   for (int round = 0; round < rounds; ++round) {
     const RandomTable t = MakeRandomTable(rng, slack);
     test::ScriptedPlatform p1, p2;
@@ -430,17 +431,29 @@ void ExpectSameAsCellByCell(unsigned seed, int rounds, int slack) {
       LoadContext(*s);
     }
     const std::vector<int> before = test::Borders(*fast.CurWin);
+    const std::vector<std::string> linesBefore = test::Lines(*fast.CurWin);
     int r1 = -1, r2 = -1;
-    RunTable(fast, r1);
+    bool wrote = false;
+    RunTable(fast, r1, wrote);
     RunTableCellByCell(slow, r2);
     const Snapshot a = Take(fast), b = Take(slow);
+    // The run tells whether it changed the table.
+    ASSERT_EQ(wrote, test::Lines(*fast.CurWin) != linesBefore) << "round " << round;
+    changed += wrote;
     ASSERT_EQ(a.lines, b.lines) << "round " << round;
     ASSERT_EQ(a.rowFields, b.rowFields) << "round " << round;
     ASSERT_EQ(a.colFields, b.colFields) << "round " << round;
     ASSERT_EQ(a.context, b.context) << "round " << round;
     resized += test::Borders(*fast.CurWin) != before;
+    // A second run over the values says it wrote only when it changed the table.
+    int r3 = -1;
+    bool again = true;
+    const std::vector<std::string> linesAfter = test::Lines(*fast.CurWin);
+    RunTable(fast, r3, again);
+    ASSERT_EQ(again, test::Lines(*fast.CurWin) != linesAfter) << "round " << round;
   }
   EXPECT_GT(resized, rounds / 2);
+  EXPECT_GT(changed, rounds / 2);
 }
 
 TEST(RunTableRandom, SameAsCellByCell) { ExpectSameAsCellByCell(20260518, 400, 2); }

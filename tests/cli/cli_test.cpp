@@ -13,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/cli_run.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 
 namespace {
@@ -43,7 +44,7 @@ class CliTest : public ::testing::Test {
   std::string dir;
 };
 
-const std::string kNotVelk = "   Ошибка. Это не формат данных VELK   \n";
+const std::string kNotVelk = std::string(velk::test::text::kNotVelk) + "\n";
 
 TEST_F(CliTest, CheckDescribesTheTable) {
   struct Case {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 
 namespace velk {
@@ -69,7 +70,7 @@ TEST_F(FileIoTest, OnlyARegularFileIsRead) {
   fs::create_symlink("t.orv", dir + "/to-t.orv");
   fs::create_directory(dir + "/sub");
 
-  const std::string notRegular = std::string(": ") + kNotRegularFile;
+  const std::string notRegular = std::string(": ") + test::text::kNotRegularFile;
   const std::pair<std::string, std::string> cases[] = {
       {fifo, fifo + notRegular},
       {dir + "/to-pipe.orv", dir + "/to-pipe.orv" + notRegular},
@@ -103,7 +104,7 @@ TEST_F(FileIoTest, OnlyARegularFileIsReplaced) {
   for (const auto& [path, kind] : cases) {
     std::string error;
     EXPECT_FALSE(ReplaceFileContents(path, "new", error)) << path;
-    EXPECT_EQ(error, path + ": " + (kind == S_IFDIR ? std::strerror(EISDIR) : kNotRegularFile)) << path;
+    EXPECT_EQ(error, path + ": " + (kind == S_IFDIR ? std::strerror(EISDIR) : test::text::kNotRegularFile)) << path;
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
     EXPECT_EQ(st.st_mode & S_IFMT, kind) << path;

@@ -5,6 +5,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -24,16 +25,8 @@ std::string Cp(const char* utf8) {
   return out;
 }
 
-class CellsTest : public ::testing::Test {
+class CellsTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-
   // One fixed column and two scrollable ones, a header row and two root rows.
   okno2* Small() {
     okno2* w = BuildTable(s, {1, 4, 8, 11},
@@ -46,8 +39,6 @@ class CellsTest : public ::testing::Test {
     LoadContext(s);
     return w;
   }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
 
   // What the edit box reports after it inserted `c` at caret `caret` of the
   // cell text shown: the caret stands after the new character, and CursorX

@@ -3,6 +3,7 @@
 #include "model/editing.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -21,18 +22,8 @@ using test::NodePositions;
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
 
-class DeletionTest : public ::testing::Test {
+class DeletionTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
-
   // The cursor on `row`'s screen line at window position x in `col`.
   void At(uzel* row, uzel* col, int x) {
     s.CurRow = row;

@@ -4,6 +4,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -17,16 +18,8 @@ using test::Nth;
 using test::NodePositions;
 using Strings = std::vector<std::string>;
 
-class GridTest : public ::testing::Test {
+class GridTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-
   // A table in a view of viewCols x viewRows characters, scrolled by scrollX,
   // in a client area of 608 x 316 pixels; the context is loaded from it.
   okno2* Build(const std::vector<int>& borders, const std::vector<RowSpec>& rows, int viewCols = 77,
@@ -38,8 +31,6 @@ class GridTest : public ::testing::Test {
     LoadContext(s);
     return w;
   }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
 
   // Links a row with the given line after `after`, as the row-insert
   // operations do: the rows below it move down by `step` line numbers.

@@ -4,6 +4,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -45,18 +46,8 @@ void ExpectGroupsNumbered(const uzel* first) {
   }
 }
 
-class InsertionTest : public ::testing::Test {
+class InsertionTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override {
-    ResetRegistry(s);
-    s.CharWidth = 8;
-    s.LineHeight = 19;
-  }
-  uzel* Row(int i) { return Nth(s.FirstRow, i); }
-  uzel* Col(int i) { return Nth(s.FirstCol, i); }
-
   okno2* Roots() {
     return BuildTable(s, {1, 4, 8}, {{1, 0, 4, 1, "|L1|Nam|"}, {0, 0, 1, 3, "|A |abc|"}, {0, 0, 1, 5, "|B |y  |"}});
   }

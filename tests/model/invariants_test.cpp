@@ -5,6 +5,10 @@
 // numbered fixed columns, header rows and row groups, and no typed character
 // lost. The end result must survive a write and a read.
 //
+// Every command is one undo step, and undo and redo are commands of the
+// sequence too: undoing every step gives back the table as it was opened,
+// byte for byte in its file, and redoing them all the edited one.
+//
 // VELK_SEED=<n> runs one more sequence from seed n (a tester's own seed).
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/undo.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -117,7 +122,18 @@ class Sequence {
     bool exact = true;
     std::ostringstream what;
     what << "at row " << NodeIndex(s_.CurRow) << " col " << s_.CurCol->StartPos << ": ";
-    const int op = Pick({30, 8, 8, 4, 8, 6, 5, 4, 3, 6, 3});
+    const int op = Pick({30, 8, 8, 4, 8, 6, 5, 4, 3, 6, 3, 4, 2});
+    if (op >= 11) {
+      const bool undo = op == 11;
+      const bool done = undo ? Undo(s_, *s_.CurWin) : Redo(s_, *s_.CurWin);
+      what << (undo ? "undo" : "redo") << (done ? "" : " (nothing)");
+      return what.str();
+    }
+    StoreContext(s_);
+    // What the edit box's change handler writes is typing; Backspace and
+    // Delete that close up the lines of a group are the key handler's.
+    const bool typing = op == 0 || ((op == 1 || op == 2) && !CloseUpApplies());
+    BeginStep(s_, *s_.CurWin, typing ? StepKind::Typing : StepKind::Edit);
     switch (op) {
       case 0: what << Type(expected); break;
       case 1: what << Backspace(expected); break;
@@ -132,6 +148,8 @@ class Sequence {
       case 10: what << Paste(expected); break;
     }
     StoreContext(s_);
+    s_.CurWin->Modified = 1;  // as the table window marks every command
+    EndStep(s_, *s_.CurWin);
     LoadContext(s_);
     const Multiset after = Content(s_.FirstRow);
     if (exact && after != expected) what << "\n  characters changed";
@@ -355,12 +373,21 @@ class Sequence {
   }
 };
 
+// The file text of the table without its first line, which holds the
+// cursor's place (undo puts the cursor on the cell that changed).
+std::string FileText(const okno2& w) {
+  std::string out, error;
+  EXPECT_TRUE(EncodeVelkText(w, out, error)) << error;
+  return out.substr(out.find('\n') + 1);
+}
+
 void RunSequence(unsigned seed, int steps) {
   for (int shape = 0; shape < 4; ++shape) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed << " shape " << shape);
     Sequence q(seed * 7 + static_cast<unsigned>(shape));
     q.Start(shape);
     ASSERT_EQ(test::TableViolations(q.s_), "") << q.Dump();
+    const std::string opened = FileText(*q.s_.CurWin);
     std::vector<std::string> log;
     for (int i = 0; i < steps; ++i) {
       const std::string before = q.Dump();
@@ -373,6 +400,19 @@ void RunSequence(unsigned seed, int steps) {
         FAIL() << "step " << i << ": " << what << "\n" << bad << "before:\n" << before << "after:\n"
                << q.Dump() << "last steps:\n" << trail.str();
       }
+    }
+    // Undo and redo the whole history, while it holds every step.
+    if (static_cast<std::size_t>(steps) <= kUndoSteps) {
+      okno2& w = *q.s_.CurWin;
+      while (Redo(q.s_, w)) ASSERT_EQ(test::TableViolations(q.s_), "") << "redo\n" << q.Dump();
+      const std::string edited = FileText(w);
+      const std::uint8_t modified = w.Modified;
+      while (Undo(q.s_, w)) ASSERT_EQ(test::TableViolations(q.s_), "") << "undo\n" << q.Dump();
+      EXPECT_EQ(FileText(w), opened);
+      EXPECT_EQ(w.Modified, 0);
+      while (Redo(q.s_, w)) ASSERT_EQ(test::TableViolations(q.s_), "") << "redo\n" << q.Dump();
+      EXPECT_EQ(FileText(w), edited);
+      EXPECT_EQ(w.Modified, modified);
     }
     // The result survives a write and a read.
     const std::string dir = test::TempDir();
@@ -393,6 +433,10 @@ void RunSequence(unsigned seed, int steps) {
 
 TEST(EditingInvariants, RandomSequencesKeepTheTableSound) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) RunSequence(seed, 600);
+}
+
+TEST(EditingInvariants, UndoingEverythingGivesBackTheOpenedTable) {
+  for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u}) RunSequence(seed, 400);
 }
 
 TEST(EditingInvariants, TestersOwnSeed) {

@@ -2,6 +2,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -23,12 +24,8 @@ bool operator==(const RowFields& a, const RowFields& b) {
 }
 void PrintTo(const RowFields& f, std::ostream* os) { *os << "{" << f.Seq << "," << f.NodePos << "," << f.LineNo << "}"; }
 
-class NodesTest : public ::testing::Test {
+class NodesTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override { ResetRegistry(s); }
-
   // Two fixed columns and one scrollable one:
   //   row 0  header
   //   rows 1-2  root A with its first child a (a two-line group)

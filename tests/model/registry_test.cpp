@@ -2,6 +2,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/model_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
 
@@ -12,12 +13,8 @@ using test::BuildTable;
 using test::Nth;
 using test::RowSpec;
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public test::ModelTest {
  protected:
-  test::ScriptedPlatform platform;
-  Session s{platform};
-  void SetUp() override { ResetRegistry(s); }
-
   okno2* Add(const std::string& name) {
     CreateWindowRecord(s, 1);
     s.CurWin->Name = name;

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_system_shell.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 #include "shell/desktop_integration.h"
 
@@ -407,7 +408,7 @@ TEST_F(DesktopHome, AMimeappsListThatCannotBeReadIsNotReplaced) {
          ASSERT_EQ(::chmod(list.c_str(), 0200), 0);
        },
        std::strerror(EACCES)},
-      {"a FIFO", [](const std::string& list) { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, kNotRegularFile},
+      {"a FIFO", [](const std::string& list) { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, test::text::kNotRegularFile},
       {"a folder", [](const std::string& list) { fs::create_directory(list); }, std::strerror(EISDIR)},
   };
   const bool root = ::geteuid() == 0;

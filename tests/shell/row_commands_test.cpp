@@ -9,6 +9,7 @@
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 #include "shell/display.h"
 #include "shell/messages.h"
@@ -23,9 +24,9 @@ using test::Lines;
 using test::RowSpec;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kRowQuestion = "Удалять строку?";
-constexpr const char* kNodeQuestion = "Будет удален весь узел(группа строк).Удалять?";
-constexpr const char* kColumnQuestion = "Удалять колонку?";
+using test::text::kColumnQuestion;
+using test::text::kNodeQuestion;
+using test::text::kRowQuestion;
 
 uzel* Nth(uzel* first, int i) {
   while (i-- > 0 && first) first = first->Next;

@@ -11,6 +11,7 @@
 #include "shell/row_commands.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_table_windows.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 
 namespace velk::shell {
@@ -20,8 +21,6 @@ using test::Lines;
 using Sent = test::ScriptedTableWindows::Sent;
 using Made = test::ScriptedTableWindows::Made;
 
-constexpr const char* kNotVelkText = "   Ошибка. Это не формат данных VELK   ";
-constexpr const char* kNoConfigText = "  НЕ найден файл :VelkSys.cfg  ";
 
 int RecordsAfterFirst(const Session& s) {
   int n = 0;
@@ -41,6 +40,8 @@ class TableCommandsTest : public ::testing::Test {
     s.Shell.ChildClientH = 400;
     ResetRegistry(s);
     for (int n = 1; n <= 25; ++n) s.Shell.Tabs.push_back({"Wnd" + std::to_string(n), "", 0, false});
+    // Every message box a command shows is scripted.
+    p.messages.strict = true;
     windows.onCreate = [this](int handle) { SetUpWindowRecord(s, handle); };
     windows.onClose = [this](int handle) { CloseWindowRecord(s, handle); };
     windows.onMain = [this](int msg, int wParam, int) {
@@ -150,10 +151,30 @@ TEST_F(TableCommandsTest, OpenTableReadsTheFileIntoANewWindowAndASecondOpenOnlyB
 TEST_F(TableCommandsTest, AFileThatIsNoTableLeavesNoRecordAndNoWindow) {
   const std::string dir = test::TempDir();
   test::WriteBytes(dir + "/notes.txt", "just some text\r\n");
+  p.messages.answers = {platform::MsgAnswer::Ok};
   EXPECT_FALSE(OpenTable(s, windows, dir + "/notes.txt"));
   EXPECT_TRUE(windows.made.empty());
   EXPECT_EQ(RecordsAfterFirst(s), 0);
-  EXPECT_EQ(p.messages.Texts(), std::vector<std::string>{kNotVelkText});
+  EXPECT_EQ(p.messages.Texts(), std::vector<std::string>{test::text::kNotVelk});
+}
+
+TEST_F(TableCommandsTest, ATableWithoutHeaderRowsIsRefusedWithTheReasonAndTheFileIsKept) {
+  // The reader takes it (its first row ends the fixed part), the window
+  // could not show it.
+  const std::string dir = test::TempDir();
+  const std::string bytes =
+      ",0,0,4,0,1,2,0,0,0,0,0,0,0,77,19\r\n1,3,7\r\n0,0,0,0,3,0,0,1#0a#0bc#0\r\n"
+      "0,0,0,0,3,0,0,3#0b#0de#0\r\n<Notadrt>\r\n";
+  test::WriteBytes(dir + "/plain.orv", bytes);
+  p.messages.answers = {platform::MsgAnswer::Ok};
+  EXPECT_FALSE(OpenTable(s, windows, dir + "/plain.orv"));
+  EXPECT_TRUE(windows.made.empty());
+  EXPECT_EQ(RecordsAfterFirst(s), 0);
+  EXPECT_EQ(p.messages.Texts(),
+            std::vector<std::string>{std::string(kNoHeaderMessage) + "plain.orv" + kNoHeaderMessageEnd});
+  EXPECT_EQ(test::ReadBytes(dir + "/plain.orv"), bytes);
+  // A table with a header still opens afterwards.
+  EXPECT_TRUE(OpenTable(s, windows, test::DataPath("tree.orv")));
 }
 
 TEST(TablePathTest, AnyFileButATableFileGetsTheTableExtension) {
@@ -198,7 +219,7 @@ TEST(SystemFileTest, OnlyAReadableVelkFileLetsTheStartGoOnAndNothingOfItIsKept) 
     const std::vector<std::string> texts = p.messages.Texts();
     ASSERT_EQ(texts.size(), c.messages) << c.what;
     if (!c.passes) {
-      EXPECT_EQ(texts.back(), kNoConfigText) << c.what;
+      EXPECT_EQ(texts.back(), test::text::kNoConfig) << c.what;
     }
   }
 }

@@ -1,6 +1,12 @@
 #include "support/scripted_platform.h"
 
+#include <gtest/gtest.h>
+
 namespace velk::test {
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+  if (strict) ExpectAllAnswersUsed();
+}
 
 platform::MsgAnswer ScriptedMessageBoxes::Show(platform::MsgIcon icon, platform::MsgButtons buttons,
                                                const std::string& text) {
@@ -10,7 +16,15 @@ platform::MsgAnswer ScriptedMessageBoxes::Show(platform::MsgIcon icon, platform:
     answers.pop_front();
     return a;
   }
+  if (strict) ADD_FAILURE() << "a message box nobody expected: \"" << text << "\"";
   return platform::DefaultAnswer(buttons);
+}
+
+void ScriptedMessageBoxes::ExpectAllAnswersUsed() {
+  if (!answers.empty())
+    ADD_FAILURE() << answers.size() << " scripted answer(s) to message boxes never shown; the boxes shown: "
+                  << shown.size();
+  answers.clear();
 }
 
 std::vector<std::string> ScriptedMessageBoxes::Texts() const {

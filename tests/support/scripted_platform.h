@@ -25,11 +25,19 @@ struct ShownMessage {
 
 class ScriptedMessageBoxes final : public platform::MessageBoxes {
  public:
+  ~ScriptedMessageBoxes() override;
   platform::MsgAnswer Show(platform::MsgIcon icon, platform::MsgButtons buttons,
                            const std::string& text) override;
 
   std::vector<ShownMessage> shown;
   std::deque<platform::MsgAnswer> answers;
+  // Strict: a box shown while no answer is queued fails the test (it still
+  // gets its default button), and so do answers left unused when the boxes
+  // go. Off, every box without an answer gets its default button.
+  bool strict = false;
+
+  // Fails the test for every answer still queued, and empties the queue.
+  void ExpectAllAnswersUsed();
 
   // The texts shown so far, in order.
   std::vector<std::string> Texts() const;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #include "model/nodes.h"
 #include "model/registry.h"
@@ -145,11 +147,55 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::string TempDir() {
+void RemoveFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  if (!ec) return;
+  // A test may have taken the write permission away from a folder (or the
+  // read permission from a file): give it back and try again.
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code ignored;
+    if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  ec.clear();
+  fs::remove_all(path, ec);
+}
+
+namespace {
+
+// The folders TempDir made, removed when the test program ends.
+struct MadeFolders {
+  std::vector<std::string> paths;
+  ~MadeFolders() {
+    for (const std::string& p : paths) RemoveFolder(p);
+  }
+};
+
+MadeFolders& Made() {
+  static MadeFolders made;
+  return made;
+}
+
+std::string MakeFolder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "velk-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   return tmpl;
 }
+
+}  // namespace
+
+std::string TempDir() {
+  std::string path = MakeFolder();
+  Made().paths.push_back(path);
+  return path;
+}
+
+TempFolder::TempFolder() : path_(MakeFolder()) {}
+
+TempFolder::~TempFolder() { RemoveFolder(path_); }
 
 std::string DataPath(const std::string& name) { return std::string(VELK_TEST_DATA_DIR) + "/" + name; }
 

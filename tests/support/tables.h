@@ -73,8 +73,23 @@ void ExpectGridKept(const Session& s);
 std::string ReadBytes(const std::string& path);
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& path, const std::string& bytes);
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under the system's temporary folder; it is removed,
+// with all it holds, when the test program ends.
 std::string TempDir();
+// A fresh empty folder removed with all it holds when this goes out of scope.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+// Removes a folder with all it holds, also where a test took permissions away.
+void RemoveFolder(const std::string& path);
 // Path of a fixture file under tests/data.
 std::string DataPath(const std::string& name);
 // Path of a file of the examples folder (sample.orv, VelkSys.cfg).

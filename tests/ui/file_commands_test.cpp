@@ -15,6 +15,7 @@
 #include "shell/file_commands.h"
 #include "shell/messages.h"
 #include "ui_fixture.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
@@ -24,7 +25,7 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using ui::TMDIChild;
 
-const char* kOverwrite = "Файл с таким именем есть.Переписать?";
+using test::text::kOverwrite;
 
 TEST(SavePathTest, ExtensionRules) {
   const std::pair<std::string, std::string> cases[] = {

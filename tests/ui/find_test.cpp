@@ -9,6 +9,7 @@
 #include "model/editing.h"
 #include "shell/edit_menu.h"
 #include "ui/find_bar.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
@@ -39,10 +40,10 @@ TEST_F(FindTest, FoundCellsBecomeCurrentAndAreScrolledTo) {
   };
   const Step steps[] = {
       {"bottom", false, N, 1, 0, N - R + 1, ""},  // below the view: scrolled up to the last line
-      {"bottom", false, N, 1, 0, N - R + 1, shell::kFindWrappedToTop},  // the only one, found again
+      {"bottom", false, N, 1, 0, N - R + 1, test::text::kFindWrappedToTop},  // the only one, found again
       {"UPPER", true, 2, 1, 0, 1, ""},  // above the view, letters in either case
-      {"Bottom", true, N, 1, 0, N - R + 1, shell::kFindWrappedToBottom},
-      {"NEEDLE", false, 5, 3, 30, 4, shell::kFindWrappedToTop},  // its right border comes into view
+      {"Bottom", true, N, 1, 0, N - R + 1, test::text::kFindWrappedToBottom},
+      {"NEEDLE", false, 5, 3, 30, 4, test::text::kFindWrappedToTop},  // its right border comes into view
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.text);
@@ -59,7 +60,7 @@ TEST_F(FindTest, FoundCellsBecomeCurrentAndAreScrolledTo) {
   // Nothing found: a beep and a note, the cursor stays.
   Seek("qqq");
   EXPECT_EQ(RowIndex(), 5);
-  EXPECT_EQ(Note(), shell::kFindNotFound);
+  EXPECT_EQ(Note(), test::text::kFindNotFound);
   EXPECT_EQ(p.desktop.beeps, 1);
   EXPECT_EQ(rec->Modified, 0);
 }
@@ -90,7 +91,7 @@ TEST_F(FindTest, TheFindBarAndTheEditMenu) {
   // Match case: the lower-case form is in no cell.
   w->Finder->MatchCase->setChecked(true);
   w->Finder->Next->click();
-  EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), shell::kFindNotFound);
+  EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), test::text::kFindNotFound);
   EXPECT_EQ(Cp1251ToUtf8(GetCellText(rec->CurRow, rec->CurCol)), "Кассир");
   // Escape closes the bar; F3 goes on with what was sought.
   w->Finder->MatchCase->setChecked(false);
@@ -100,7 +101,7 @@ TEST_F(FindTest, TheFindBarAndTheEditMenu) {
   ASSERT_TRUE(Utf8ToCp1251("отдел", s.Find.Text));
   form->FindNext1->trigger();
   EXPECT_EQ(Cp1251ToUtf8(GetCellText(rec->CurRow, rec->CurCol)), "Отдел");
-  EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), shell::kFindWrappedToTop);
+  EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), test::text::kFindWrappedToTop);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/editing.h"
 #include "model/storable.h"
 #include "shell/keys.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
@@ -435,6 +436,77 @@ TEST_F(MovesTest, ArrowsMoveTheCursorAndScroll) {
   EXPECT_EQ(rec->Modified, 0);
 }
 
+TEST_F(MovesTest, PageKeysAndCtrlHomeAndCtrlEndMoveByPagesAndToTheEnds) {
+  OpenWide();
+  const int page = R - 2;  // the view less the header line and one
+  const int m = N + 1 - R;  // the scroll with the last row on the last line
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row, scrollY;  // before
+    int toRow, toScrollY;
+  } cases[] = {
+      {"PageDown: a page of rows, the view with them", Qt::Key_PageDown, Qt::NoModifier, 1, 0,
+       1 + page, std::min(page, m)},
+      {"PageDown near the end stops at the last row", Qt::Key_PageDown, Qt::NoModifier, N - 2, m, N, m},
+      {"PageUp: a page back", Qt::Key_PageUp, Qt::NoModifier, N, m, N - page, std::max(0, m - page)},
+      {"PageUp near the top stops at the first body row", Qt::Key_PageUp, Qt::NoModifier, 3, 2, 1, 0},
+      {"PageDown from the header goes to the first body row shown", Qt::Key_PageDown, Qt::NoModifier, 0, 3, 4, 3},
+      {"PageUp in the header goes to its first row", Qt::Key_PageUp, Qt::NoModifier, 0, 3, 0, 3},
+      {"Ctrl+Home: the first body row, the view at the top", Qt::Key_Home, Qt::ControlModifier, N, m, 1, 0},
+      {"Ctrl+End: the last row, on the last line", Qt::Key_End, Qt::ControlModifier, 2, 0, N, m},
+      {"Ctrl+End from the header", Qt::Key_End, Qt::ControlModifier, 0, 0, N, m},
+  };
+  for (const Case& c : cases) {
+    Put(c.row, 1, 2, 0, c.scrollY);
+    Key(c.key, c.mods);
+    EXPECT_EQ(RowIndex(), c.toRow) << c.what;
+    EXPECT_EQ(ColIndex(), 1) << c.what;
+    EXPECT_EQ(rec->ScrollY, c.toScrollY) << c.what;
+    EXPECT_EQ(Caret(), 0) << c.what;
+    // The box over the cell, in view, and the thumb where the view is.
+    EXPECT_FALSE(w->FldTbl->isHidden()) << c.what;
+    EXPECT_EQ(w->FldTbl->y(), (c.toRow == 0 ? 0 : c.toRow - c.toScrollY) * LH()) << c.what;
+    EXPECT_EQ(w->ScrollBarY->value(), c.toScrollY) << c.what;
+  }
+  EXPECT_EQ(rec->Modified, 0);
+}
+
+TEST_F(KeysTest, EndStopsAfterTheCellsTextAndTypingGoesOnThere) {
+  struct Case {
+    const char* what;
+    const char* cell;  // 10 wide
+    int caret;
+    int toCaret;
+  } cases[] = {
+      {"a text with a blank inside", "ab cd     ", 0, 5},
+      {"an empty cell", "          ", 3, 0},
+      {"a full cell", "abcdefghij", 2, 10},
+      {"a text after leading blanks", "  ab      ", 0, 4},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 14}, {{1, 0, 3, 1, "|h|          |"}, {0, 0, 1, 3, std::string("|x|") + c.cell + "|"}});
+    Put(1, 1, c.caret);
+    Key(Qt::Key_End);
+    EXPECT_EQ(Caret(), c.toCaret) << c.what;
+    // The cursor follows the caret; it never stands on the cell's border.
+    EXPECT_EQ(rec->CursorX, std::min(rec->CurCol->StartPos + 1 + c.toCaret, rec->CurCol->EndPos - 1)) << c.what;
+    EXPECT_EQ(rec->Modified, 0) << c.what;
+  }
+  // Typed after End the text goes on right after the last character.
+  Open({1, 3, 14}, {{1, 0, 3, 1, "|h|          |"}, {0, 0, 1, 3, "|x|r1c19     |"}});
+  Put(1, 1, 0);
+  Key(Qt::Key_End);
+  Type(" END");
+  EXPECT_EQ(Lines(*rec)[1], "|x|r1c19 END |");
+  // Shift+End selects up to the text's end, not the padding.
+  Put(1, 1, 2);
+  Key(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(w->FldTbl->selectedText().toStdString(), "c19 END");
+  EXPECT_EQ(Caret(), 9);
+}
+
 TEST_F(MovesTest, TypingAtTheRightEdgeScrollsAndTheCaretStaysAfterTheCharacter) {
   OpenWide();
   // The wide column, its start under the fixed part: the box shows it from
@@ -502,7 +574,7 @@ TEST_F(KeysTest, AFullFixedCellInAViewThatCannotWidenShowsTheWidthMessage) {
     EXPECT_EQ(Lines(*rec)[1], c.line) << c.what;
     EXPECT_EQ(Lines(*rec).size(), 2u) << c.what;
     if (c.message) {
-      ASSERT_EQ(p.messages.Texts(), Strings{ui::kWidthLimitMessage}) << c.what;
+      ASSERT_EQ(p.messages.Texts(), Strings{test::text::kWidthLimit}) << c.what;
       EXPECT_EQ(BoxText(), c.fixed) << c.what;
     } else {
       EXPECT_TRUE(p.messages.shown.empty()) << c.what;

@@ -221,12 +221,20 @@ TEST_F(MouseTest, TheMouseOnTheScrollBars) {
   QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(thumb.x(), 0));
   EXPECT_EQ(rec->ScrollY, 0);
   EXPECT_FALSE(w->FldTbl->isHidden());
-  // The wheel turned towards the user: a line down.
+  // The wheel turned towards the user: three lines down, as over the grid.
   QWheelEvent wheel(QPointF(8, 40), bar->mapToGlobal(QPointF(8, 40)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(bar, &wheel);
-  EXPECT_EQ(rec->ScrollY, 1);
-  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(rec->ScrollY, 3);
+  EXPECT_EQ(bar->value(), 3);
+  // Over the horizontal bar the wheel moves the columns.
+  Put(2, 1, 0, 0, 0);
+  QScrollBar* below = w->ScrollBarX;
+  QWheelEvent onBelow(QPointF(40, 8), below->mapToGlobal(QPointF(40, 8)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(below, &onBelow);
+  EXPECT_EQ(rec->ScrollY, 0);
+  EXPECT_EQ(rec->ScrollX, 19);
   // The horizontal bar's arrow while the cursor is in the fixed column:
   // nothing.
   Put(2, 0, 0, 0, 0);
@@ -251,6 +259,60 @@ TEST_F(MouseTest, TheThumbOfALongTableStandsAtTheTopWhileItsTopIsShown) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, QStyle::SC_ScrollBarSubLine));
   EXPECT_EQ(rec->ScrollY, 0);
   EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MouseTest, TheWheelOverTheGridScrollsRowsAndWithShiftColumns) {
+  OpenWide(40);
+  const int m = N - R + 1;  // the last row on the last line
+  const auto turn = [&](QWidget* over, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at(over->width() / 2, over->height() / 2);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+  };
+  struct Case {
+    const char* what;
+    int row, col, scrollX, scrollY;
+    bool overBox;  // over the edit box, else over the grid
+    int delta;
+    Qt::KeyboardModifiers mods;
+    int toScrollX, toScrollY;
+  } cases[] = {
+      {"a notch down: three lines", 1, 1, 0, 0, false, -120, Qt::NoModifier, 0, 3},
+      {"two notches up", 1, 1, 0, 6, false, 240, Qt::NoModifier, 0, 0},
+      {"up at the top", 1, 1, 0, 1, false, 120, Qt::NoModifier, 0, 0},
+      {"down near the end stops with the last row on the last line", 1, 1, 0, m - 1, false, -120, Qt::NoModifier,
+       0, m},
+      {"over the edit box as over the grid", 1, 1, 0, 0, true, -120, Qt::NoModifier, 0, 3},
+      {"half a notch does nothing yet", 1, 1, 0, 0, false, -60, Qt::NoModifier, 0, 0},
+      {"the rows stay while the cursor is in the header", 0, 1, 0, 2, false, -120, Qt::NoModifier, 0, 2},
+      {"Shift: the next column end comes to the right edge", 1, 1, 0, 0, false, -120, Qt::ShiftModifier, 19, 0},
+      {"Shift in the fixed column: nothing", 1, 0, 0, 0, false, -120, Qt::ShiftModifier, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Put(c.row, c.col, 0, c.scrollX, c.scrollY);
+    w->WheelRest = 0;
+    turn(c.overBox ? static_cast<QWidget*>(w->FldTbl) : w, c.delta, c.mods);
+    EXPECT_EQ(rec->ScrollY, c.toScrollY) << c.what;
+    EXPECT_EQ(rec->ScrollX, c.toScrollX) << c.what;
+    // The bar and the picture followed.
+    EXPECT_EQ(w->ScrollBarY->value(), c.toScrollY) << c.what;
+    EXPECT_EQ(RowIndex(), c.row) << c.what;
+  }
+  // The other half of the notch completes it.
+  Put(1, 1, 0, 0, 0);
+  w->WheelRest = 0;
+  turn(w, -60);
+  turn(w, -60);
+  EXPECT_EQ(rec->ScrollY, 3);
+  // The current row went out of view with the box; the keys that move the
+  // cursor still reach the table, other keys change nothing.
+  ASSERT_TRUE(w->FldTbl->isHidden());
+  QTest::keyClick(w, Qt::Key_Backspace);
+  QTest::keyClick(w, Qt::Key_X);
+  EXPECT_EQ(rec->Modified, 0);
+  QTest::keyClick(w, Qt::Key_PageDown);
+  EXPECT_EQ(RowIndex(), 1 + (R - 2));
+  EXPECT_FALSE(w->FldTbl->isHidden());
 }
 
 TEST_F(MouseTest, TheToolButtonsFollowEveryMoveOfTheCursorAndTheView) {

@@ -16,6 +16,7 @@
 #include "files/recovery.h"
 #include "model/cp1251.h"
 #include "ui_fixture.h"
+#include "support/system_texts.h"
 
 extern char** environ;
 
@@ -137,7 +138,7 @@ TEST_F(RecoveryTest, AnEditorKilledInTheMiddleOfItsEditsGivesThemBackAtTheNextSt
   p.messages.answers.push_back(platform::MsgAnswer::Yes);
   form->StartRecovery();
   ASSERT_EQ(p.messages.shown.size(), 1u);
-  EXPECT_NE(p.messages.shown[0].text.find(shell::kRecoveryFound), std::string::npos);
+  EXPECT_NE(p.messages.shown[0].text.find(test::text::kRecoveryFound), std::string::npos);
   EXPECT_NE(p.messages.shown[0].text.find(table), std::string::npos);
   ui::TMDIChild* w = form->ActiveTableWindow();
   ASSERT_NE(w, nullptr);
@@ -169,7 +170,7 @@ TEST_F(RecoveryTest, NoKeepsTheCopiesCancelDeletesThemADamagedOneIsReportedAndKe
   p.messages.answers = {platform::MsgAnswer::Ok, platform::MsgAnswer::No};
   form->StartRecovery();
   ASSERT_EQ(p.messages.shown.size(), 2u);
-  EXPECT_EQ(p.messages.shown[0].text, std::string(shell::kRecoveryDamaged) + Folder() + "/100_1-1003.rec");
+  EXPECT_EQ(p.messages.shown[0].text, std::string(test::text::kRecoveryDamaged) + Folder() + "/100_1-1003.rec");
   EXPECT_NE(p.messages.shown[1].text.find("caption"), std::string::npos);  // the unsaved table by its caption
   EXPECT_EQ(form->ActiveTableWindow(), nullptr);
   EXPECT_EQ(Copies().size(), 3u);

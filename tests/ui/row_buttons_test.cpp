@@ -4,6 +4,7 @@
 
 #include "model/registry.h"
 #include "shell/messages.h"
+#include "support/system_texts.h"
 #include "support/tables.h"
 #include "ui_fixture.h"
 
@@ -14,8 +15,8 @@ using platform::MsgAnswer;
 using test::Lines;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kRowQuestion = "Удалять строку?";
-constexpr const char* kColumnQuestion = "Удалять колонку?";
+using test::text::kColumnQuestion;
+using test::text::kRowQuestion;
 
 // ---- the tool buttons of the main window ----
 

@@ -21,6 +21,7 @@
 
 #include "files/file_io.h"
 #include "support/child_process.h"
+#include "support/system_texts.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using platform::MsgAnswer;
 using platform::MsgIcon;
 
-const std::string kCannotOpen = "Ошибка открытия файла\n";
+const std::string kCannotOpen = test::text::kCannotOpen;
 
 class SpecialFilesTest : public StartedShell {
  protected:
@@ -91,7 +92,7 @@ TEST_F(SpecialFilesTest, OpeningAFifoOrADeviceIsRefusedWithoutWaiting) {
     p.messages.shown.clear();
     EXPECT_FALSE(form->OpenTable(path)) << path;
     ASSERT_EQ(p.messages.shown.size(), 1u) << path;
-    EXPECT_EQ(p.messages.shown[0].text, kCannotOpen + path + ": " + kNotRegularFile);
+    EXPECT_EQ(p.messages.shown[0].text, kCannotOpen + path + ": " + test::text::kNotRegularFile);
     EXPECT_TRUE(form->TableWindows().empty()) << path;
   }
   EXPECT_TRUE(IsFifo(fifo));
@@ -119,7 +120,7 @@ TEST_F(SpecialFilesTest, SavingOntoAFifoIsRefusedAndTheTableStaysChanged) {
       else form->SaveActiveTable();
       ASSERT_FALSE(p.messages.shown.empty()) << target;
       EXPECT_EQ(p.messages.shown.back().icon, MsgIcon::Error);
-      EXPECT_EQ(p.messages.shown.back().text, target + ": " + kNotRegularFile);
+      EXPECT_EQ(p.messages.shown.back().text, target + ": " + test::text::kNotRegularFile);
       EXPECT_EQ(rec->Modified, 1);
       EXPECT_TRUE(IsFifo(fifo));
       EXPECT_TRUE(fs::is_symlink(dir + "/to-pipe.orv"));
@@ -188,8 +189,8 @@ TEST(EditorProcessSpecialFilesTest, SpecialFilesAndAFileSizeLimit) {
                              env, dir);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.code, 3) << r.err;
-  EXPECT_NE(r.err.find(kCannotOpen + dir + "/pipe.orv: " + kNotRegularFile), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(kCannotOpen + "/dev/zero: " + kNotRegularFile), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(kCannotOpen + dir + "/pipe.orv: " + test::text::kNotRegularFile), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(kCannotOpen + "/dev/zero: " + test::text::kNotRegularFile), std::string::npos) << r.err;
   EXPECT_FALSE(QImage(QString::fromStdString(dir + "/out.png")).isNull());
 
   // The picture's name comes back escaped for the terminal. (The picture

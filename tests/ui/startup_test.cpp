@@ -17,13 +17,14 @@
 #include "ui/about.h"
 #include "shell/messages.h"
 #include "ui_fixture.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
 
 using ui::TMainForm;
 
-const char* kNotVelk = "   Ошибка. Это не формат данных VELK   ";
+using test::text::kNotVelk;
 
 struct EditorRun {
   int status = -1;
@@ -95,7 +96,8 @@ TEST_F(StartedShell, MenuItemsWithTheirCaptionsAndShortcuts) {
   const std::vector<std::pair<std::string, std::string>> file = {
       {"&Новая таблица", "Ctrl+N"}, {"Новая база", ""},         {"&Открыть таблицу", "Ctrl+O"},
       {"Открыть базу", ""},         {"&Закрыть", ""},           {"&Сохранить таблицу", "Ctrl+S"},
-      {"Сохранить как...", ""},     {"Печать", ""},             {"Выход", ""}};
+      {"Сохранить как...", ""},     {"Импорт из CSV...", ""},   {"Экспорт в CSV...", ""},
+      {"Печать", ""},               {"Экспорт в PDF...", ""},   {"Выход", ""}};
   EXPECT_EQ(items(top[0]->menu()), file);
   const std::vector<std::pair<std::string, std::string>> help = {{"О Программе", ""}, {"Инструкция", ""}};
   const std::vector<std::pair<std::string, std::string>> edit = {
@@ -131,12 +133,13 @@ TEST_F(StartedShell, ToolBarShowsItsButtonsWithHints) {
       {"InputBut", "Общий Ввод "},
       {"RadBut", "Показать формулы"},
       {"Table", "Табличная копия  базы"},
-      {"Calcul", "Калькулировать таблицу"}};
+      {"Calcul", "Калькулировать таблицу"},
+      {"Print", "Печать"}};
   EXPECT_EQ(shown, expected);
   EXPECT_TRUE(form->RadBut->isCheckable());
   // The hint is what the status bar shows.
   EXPECT_EQ(form->CutRow->statusTip(), QString::fromUtf8("Удалить строку,узел"));
-  for (QAction* a : {form->Print, form->CreatePan, form->CheckBox, form->LabelBut, form->ComboBut, form->ImageBut,
+  for (QAction* a : {form->CreatePan, form->CheckBox, form->LabelBut, form->ComboBut, form->ImageBut,
                      form->PanelBut, form->ShowText, form->EditBut})
     EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
 }
@@ -252,7 +255,7 @@ TEST(StartupTest, MissingOrBadConfigurationEndsTheStartWithBothMessages) {
     const std::vector<std::string> texts = p.messages.Texts();
     ASSERT_EQ(texts.size(), 2u) << c.what;
     EXPECT_EQ(texts[0].rfind(c.firstMessageStart, 0), 0u) << c.what << ": " << texts[0];
-    EXPECT_EQ(texts[1], ui::kNoConfigMessage) << c.what;
+    EXPECT_EQ(texts[1], test::text::kNoConfig) << c.what;
     EXPECT_EQ(RecordsAfterFirst(s), 0) << c.what;
     EXPECT_FALSE(form.isVisible());
   }
@@ -263,7 +266,7 @@ TEST(EditorProcessTest, WithoutConfigurationTheProcessEndsWithAnErrorStatusAndNo
   const EditorRun r = RunEditor(dir, "--screenshot=out.png");
   EXPECT_EQ(r.status, 1);
   const std::size_t reader = r.err.find("Ошибка открытия файла");
-  const std::size_t ours = r.err.find(ui::kNoConfigMessage);
+  const std::size_t ours = r.err.find(test::text::kNoConfig);
   ASSERT_NE(reader, std::string::npos) << r.err;
   ASSERT_NE(ours, std::string::npos) << r.err;
   EXPECT_LT(reader, ours);

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/tabs.h"
 #include "ui_fixture.h"
+#include "support/system_texts.h"
 
 namespace velk::test {
 namespace {
@@ -24,7 +25,7 @@ using platform::MsgAnswer;
 using ui::TMDIChild;
 using Strings = std::vector<std::string>;
 
-const char* kCloseForm = "   Закрыть форму   ?";
+using test::text::kCloseForm;
 
 // A table of sums and a formula: row sums in Total, column sums in the last
 // row, and 2+3*4 in a cell of Q1.

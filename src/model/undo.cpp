@@ -1,0 +1,412 @@
+#include "model/undo.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "model/nodes.h"
+#include "model/registry.h"
+
+namespace velk {
+
+namespace {
+
+// One node as the history keeps it.
+struct Img {
+  std::uint8_t Reserved = 0;
+  char Kind = 0;
+  int StartPos = 0, EndPos = 0, Seq = 0, NodePos = 0, HeadNo = 0, LineNo = 0;
+  std::string Text;
+};
+
+Img ImageOf(const uzel& x) {
+  Img m;
+  m.Reserved = x.Reserved;
+  m.Kind = x.Kind;
+  m.StartPos = x.StartPos;
+  m.EndPos = x.EndPos;
+  m.Seq = x.Seq;
+  m.NodePos = x.NodePos;
+  m.HeadNo = x.HeadNo;
+  m.LineNo = x.LineNo;
+  m.Text = x.Text;
+  return m;
+}
+
+bool Same(const uzel& x, const Img& m) {
+  return x.Reserved == m.Reserved && x.Kind == m.Kind && x.StartPos == m.StartPos && x.EndPos == m.EndPos &&
+         x.Seq == m.Seq && x.NodePos == m.NodePos && x.HeadNo == m.HeadNo && x.LineNo == m.LineNo &&
+         x.Text == m.Text;
+}
+
+void Assign(uzel& x, const Img& m) {
+  x.Reserved = m.Reserved;
+  x.Kind = m.Kind;
+  x.StartPos = m.StartPos;
+  x.EndPos = m.EndPos;
+  x.Seq = m.Seq;
+  x.NodePos = m.NodePos;
+  x.HeadNo = m.HeadNo;
+  x.LineNo = m.LineNo;
+  x.Text = m.Text;
+}
+
+std::size_t Bytes(const std::vector<Img>& v) {
+  std::size_t n = v.capacity() * sizeof(Img);
+  for (const Img& m : v) n += m.Text.capacity() > 15 ? m.Text.capacity() + 1 : 0;
+  return n;
+}
+
+// The cursor, the scroll and the Modified mark of a table.
+struct Place {
+  int Row = 0, Col = 0;
+  int ScrollX = 0, ScrollY = 0, CursorX = 0, CurLineNo = 0;
+};
+
+Place PlaceOf(const okno2& w) {
+  Place p;
+  p.Row = NodeIndex(w.CurRow);
+  p.Col = NodeIndex(w.CurCol);
+  p.ScrollX = w.ScrollX;
+  p.ScrollY = w.ScrollY;
+  p.CursorX = w.CursorX;
+  p.CurLineNo = w.CurLineNo;
+  return p;
+}
+
+struct Step {
+  int First = 0;  // the first row that changed
+  std::vector<Img> Before, After;  // the rows from First before and after
+  bool ColsChanged = false;
+  std::vector<Img> ColsBefore, ColsAfter;
+  Place PlaceBefore, PlaceAfter;
+  bool Typing = false;  // one row, no column moved: a typed character may merge into it
+  std::size_t Bytes = 0;  // what the step holds
+};
+
+std::size_t StepBytes(const Step& st) {
+  return sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+}
+
+std::vector<Img> ImagesOf(const uzel* first) {
+  std::vector<Img> out;
+  for (const uzel* x = first; x; x = x->Next) out.push_back(ImageOf(*x));
+  return out;
+}
+
+bool SameList(const uzel* first, const std::vector<Img>& v) {
+  std::size_t i = 0;
+  for (const uzel* x = first; x; x = x->Next, ++i)
+    if (i >= v.size() || !Same(*x, v[i])) return false;
+  return i == v.size();
+}
+
+uzel* Nth(uzel* first, int i) {
+  while (first && i-- > 0) first = first->Next;
+  return first;
+}
+
+int Count(const okno2& w) {
+  if (w.LastRow && w.LastRow->Index >= 0) return w.LastRow->Index + 1;
+  int n = 0;
+  for (const uzel* x = w.FirstRow; x; x = x->Next) ++n;
+  return n;
+}
+
+// Replaces `count` nodes from index `first` of a list by nodes with the
+// images `with`, assigning in place where there are nodes for them.
+void ReplaceNodes(uzel*& head, uzel*& tail, int first, int count, const std::vector<Img>& with) {
+  uzel* x = Nth(head, first);
+  uzel* prev = x ? x->Prev : tail;
+  const int n = static_cast<int>(with.size());
+  int k = 0;
+  for (; k < n && k < count && x; ++k, x = x->Next) {
+    Assign(*x, with[static_cast<std::size_t>(k)]);
+    prev = x;
+  }
+  if (k == count && k == n) return;
+  uzel* changed = nullptr;  // the first node whose index may have changed
+  // Nodes that are no longer there.
+  for (int j = k; j < count && x; ++j) {
+    uzel* next = x->Next;
+    if (x->Prev) x->Prev->Next = next;
+    else head = next;
+    if (next) next->Prev = x->Prev;
+    else tail = x->Prev;
+    x->Next = x->Prev = nullptr;
+    FreeNodeList(x);
+    x = next;
+  }
+  // Nodes that come back, before `x`.
+  for (; k < n; ++k) {
+    auto* m = new uzel;
+    Assign(*m, with[static_cast<std::size_t>(k)]);
+    m->Prev = prev;
+    m->Next = x;
+    if (prev) prev->Next = m;
+    else head = m;
+    if (x) x->Prev = m;
+    else tail = m;
+    prev = m;
+    if (!changed) changed = m;
+  }
+  if (!changed) changed = x;
+  if (changed) {
+    // Every index from here on is counted again.
+    for (uzel* y = changed; y; y = y->Next) y->Index = -1;
+    RenumberIndexFrom(changed);
+  }
+}
+
+}  // namespace
+
+struct UndoHistory {
+  bool Ready = false;
+  std::vector<Img> Rows, Cols;  // the table as the last step left it
+  std::deque<Step> Done;
+  std::vector<Step> Undone;
+  // Where in the history the table is as it was saved or opened (the
+  // number of steps done there), -1 when no such place is left.
+  long long Clean = -1;
+  // The open step.
+  int Depth = 0;
+  StepKind Kind = StepKind::Edit;
+  Place Begin;
+  const uzel* BeginRow = nullptr;
+  std::size_t StepBytes = 0;  // what the steps done and undone hold
+};
+
+void UndoHistoryDeleter::operator()(UndoHistory* h) const { delete h; }
+
+namespace {
+
+UndoHistory& HistoryOf(okno2& w) {
+  if (!w.History) w.History.reset(new UndoHistory);
+  return *w.History;
+}
+
+void Forget(UndoHistory& h) {
+  h.Ready = false;
+  h.Rows = {};
+  h.Cols = {};
+  h.Done.clear();
+  h.Undone.clear();
+  h.StepBytes = 0;
+  h.Clean = -1;
+}
+
+// The image still shows the table: the same columns, the same number of
+// rows, and the current row as it has it. Anything else was changed by a
+// command without a step.
+bool ImageHolds(const okno2& w, const UndoHistory& h) {
+  if (!SameList(w.FirstCol, h.Cols)) return false;
+  if (Count(w) != static_cast<int>(h.Rows.size())) return false;
+  const int r = NodeIndex(w.CurRow);
+  return w.CurRow && r >= 0 && r < static_cast<int>(h.Rows.size()) && Same(*w.CurRow, h.Rows[static_cast<std::size_t>(r)]);
+}
+
+void SetModified(okno2& w, const UndoHistory& h) {
+  w.Modified = static_cast<long long>(h.Done.size()) == h.Clean ? 0 : 1;
+}
+
+void PutPlace(Session& s, okno2& w, const Place& p) {
+  w.CurRow = Nth(w.FirstRow, p.Row);
+  if (!w.CurRow) w.CurRow = w.LastRow;
+  w.CurCol = Nth(w.FirstCol, p.Col);
+  if (!w.CurCol) w.CurCol = w.LastCol;
+  w.ScrollX = p.ScrollX;
+  w.ScrollY = p.ScrollY;
+  w.CursorX = p.CursorX;
+  w.CurLineNo = w.CurRow ? w.CurRow->LineNo : p.CurLineNo;
+  if (s.CurWin == &w) LoadContext(s);
+}
+
+}  // namespace
+
+void BeginStep(Session&, okno2& w, StepKind kind) {
+  if (!w.FirstRow) return;
+  UndoHistory& h = HistoryOf(w);
+  if (h.Depth++ > 0) return;
+  if (h.Ready && !ImageHolds(w, h)) Forget(h);
+  if (!h.Ready) {
+    h.Rows = ImagesOf(w.FirstRow);
+    h.Cols = ImagesOf(w.FirstCol);
+    h.Ready = true;
+    h.Clean = w.Modified ? -1 : 0;
+  }
+  if (!w.Modified) h.Clean = static_cast<long long>(h.Done.size());
+  h.Kind = kind;
+  h.Begin = PlaceOf(w);
+  h.BeginRow = w.CurRow;
+}
+
+void EndStep(Session&, okno2& w) {
+  if (!w.History || w.History->Depth == 0) return;
+  UndoHistory& h = *w.History;
+  if (--h.Depth > 0) return;
+  if (!h.Ready || !w.FirstRow) {
+    Forget(h);
+    return;
+  }
+  Step st;
+  st.ColsChanged = !SameList(w.FirstCol, h.Cols);
+  const int ns = static_cast<int>(h.Rows.size());
+  bool one = false;
+  if (h.Kind == StepKind::Typing && !st.ColsChanged && Count(w) == ns) {
+    // Only the row typed into can have changed.
+    const int r = h.Begin.Row;
+    // The row typed into, found by its index where the list keeps it.
+    const uzel* row = h.BeginRow && h.BeginRow->Index == r ? h.BeginRow : Nth(w.FirstRow, r);
+    if (row == h.BeginRow && r < ns) {
+      one = true;
+      if (Same(*row, h.Rows[static_cast<std::size_t>(r)])) return;
+      st.First = r;
+      st.Before.push_back(std::move(h.Rows[static_cast<std::size_t>(r)]));
+      st.After.push_back(ImageOf(*row));
+      h.Rows[static_cast<std::size_t>(r)] = st.After.back();
+    }
+  }
+  if (!one) {
+    // The rows that stayed as they were at both ends, and what lies between.
+    int nl = 0;
+    for (const uzel* x = w.FirstRow; x; x = x->Next) ++nl;
+    const int common = std::min(nl, ns);
+    int p = 0;
+    const uzel* x = w.FirstRow;
+    while (p < common && Same(*x, h.Rows[static_cast<std::size_t>(p)])) {
+      ++p;
+      x = x->Next;
+    }
+    int q = 0;
+    const uzel* y = w.LastRow;
+    while (q < common - p && Same(*y, h.Rows[static_cast<std::size_t>(ns - 1 - q)])) {
+      ++q;
+      y = y->Prev;
+    }
+    if (p == nl && nl == ns && !st.ColsChanged) return;  // nothing changed
+    st.First = p;
+    st.Before.assign(std::make_move_iterator(h.Rows.begin() + p), std::make_move_iterator(h.Rows.begin() + (ns - q)));
+    for (int i = p; i < nl - q; ++i, x = x->Next) st.After.push_back(ImageOf(*x));
+    h.Rows.erase(h.Rows.begin() + p, h.Rows.begin() + (ns - q));
+    h.Rows.insert(h.Rows.begin() + p, st.After.begin(), st.After.end());
+  }
+  if (st.ColsChanged) {
+    st.ColsBefore = std::move(h.Cols);
+    h.Cols = ImagesOf(w.FirstCol);
+    st.ColsAfter = h.Cols;
+  }
+  st.PlaceBefore = h.Begin;
+  st.PlaceAfter = PlaceOf(w);
+  st.Typing = one;
+  // A step done after steps were undone cannot bring back the table as it
+  // was saved if that lay among them.
+  if (h.Clean > static_cast<long long>(h.Done.size())) h.Clean = -1;
+  for (const Step& u : h.Undone) h.StepBytes -= u.Bytes;
+  h.Undone.clear();
+  // Typing on in the same cell: one step, unless the table was saved in between.
+  if (st.Typing && !h.Done.empty()) {
+    Step& last = h.Done.back();
+    if (last.Typing && last.First == st.First && last.PlaceAfter.Col == st.PlaceBefore.Col &&
+        last.PlaceAfter.Row == st.PlaceBefore.Row && h.Clean != static_cast<long long>(h.Done.size())) {
+      last.After = std::move(st.After);
+      last.PlaceAfter = st.PlaceAfter;
+      h.StepBytes -= last.Bytes;
+      last.Bytes = StepBytes(last);
+      h.StepBytes += last.Bytes;
+      return;
+    }
+  }
+  st.Bytes = StepBytes(st);
+  h.StepBytes += st.Bytes;
+  h.Done.push_back(std::move(st));
+  // The oldest steps go beyond kUndoSteps, or while the steps hold more than
+  // kUndoBytes (the newest step always stays).
+  while (h.Done.size() > kUndoSteps || (h.StepBytes > kUndoBytes && h.Done.size() > 1)) {
+    h.StepBytes -= h.Done.front().Bytes;
+    h.Done.pop_front();
+    if (h.Clean >= 0) --h.Clean;  // -1 when the saved state went with it
+  }
+}
+
+bool CanUndo(const okno2& w) { return w.History && !w.History->Done.empty(); }
+bool CanRedo(const okno2& w) { return w.History && !w.History->Undone.empty(); }
+
+namespace {
+
+// Puts one side of a step into the table and its image.
+void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
+  const std::vector<Img>& now = back ? st.After : st.Before;
+  const std::vector<Img>& then = back ? st.Before : st.After;
+  // Nothing may keep pointing at nodes that go: the view's remembered top
+  // row, and the context when it is this table's (loaded again below).
+  w.TopRowSeen = nullptr;
+  if (s.CurWin == &w) {
+    s.FirstRow = s.LastRow = s.CurRow = s.FirstCol = s.LastCol = s.CurCol = nullptr;
+    s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = s.FirstScrollCol = s.LastVisCol = nullptr;
+    s.SplitRow = nullptr;
+  }
+  ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
+  h.Rows.erase(h.Rows.begin() + st.First, h.Rows.begin() + st.First + static_cast<long>(now.size()));
+  h.Rows.insert(h.Rows.begin() + st.First, then.begin(), then.end());
+  if (st.ColsChanged) {
+    const std::vector<Img>& cols = back ? st.ColsBefore : st.ColsAfter;
+    ReplaceNodes(w.FirstCol, w.LastCol, 0, static_cast<int>(h.Cols.size()), cols);
+    h.Cols = cols;
+  }
+  // The cursor goes back to the cell that changed.
+  PutPlace(s, w, back ? st.PlaceBefore : st.PlaceAfter);
+}
+
+}  // namespace
+
+bool Undo(Session& s, okno2& w) {
+  if (!CanUndo(w) || w.History->Depth > 0) return false;
+  UndoHistory& h = *w.History;
+  if (!ImageHolds(w, h)) {
+    Forget(h);
+    return false;
+  }
+  if (!w.Modified) h.Clean = static_cast<long long>(h.Done.size());
+  Step st = std::move(h.Done.back());
+  h.Done.pop_back();
+  Apply(s, w, h, st, true);
+  h.Undone.push_back(std::move(st));
+  SetModified(w, h);
+  return true;
+}
+
+bool Redo(Session& s, okno2& w) {
+  if (!CanRedo(w) || w.History->Depth > 0) return false;
+  UndoHistory& h = *w.History;
+  if (!ImageHolds(w, h)) {
+    Forget(h);
+    return false;
+  }
+  if (!w.Modified) h.Clean = static_cast<long long>(h.Done.size());
+  Step st = std::move(h.Undone.back());
+  h.Undone.pop_back();
+  Apply(s, w, h, st, false);
+  h.Done.push_back(std::move(st));
+  SetModified(w, h);
+  return true;
+}
+
+void UndoBarrier(okno2& w) {
+  if (w.History) Forget(*w.History);
+}
+
+std::size_t UndoMemory(const okno2& w) {
+  if (!w.History) return 0;
+  const UndoHistory& h = *w.History;
+  std::size_t n = sizeof(UndoHistory) + Bytes(h.Rows) + Bytes(h.Cols);
+  for (const auto* steps : {&h.Done}) {
+    for (const Step& st : *steps)
+      n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+  }
+  for (const Step& st : h.Undone)
+    n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+  return n;
+}
+
+}  // namespace velk

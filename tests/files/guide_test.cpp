@@ -1,0 +1,93 @@
+// The user guide against what it points to: every picture and page it links,
+// every file of the examples folder it names, and the texts its captions
+// quote from the example tables are there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/velk_format.h"
+#include "model/cp1251.h"
+#include "model/registry.h"
+#include "support/scripted_platform.h"
+#include "support/tables.h"
+
+namespace velk {
+namespace {
+
+const std::string kGuideDir = test::ExamplePath("../docs/guide");
+
+std::vector<std::string> Matches(const std::string& text, const std::regex& re) {
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str());
+  return out;
+}
+
+std::string Unescaped(std::string t) {
+  for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
+           {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+    for (std::size_t at = t.find(entity); at != std::string::npos; at = t.find(entity, at + c.size()))
+      t.replace(at, entity.size(), c);
+  }
+  return t;
+}
+
+class GuideTest : public ::testing::Test {
+ protected:
+  std::string guide = test::ReadBytes(kGuideDir + "/start.htm");
+};
+
+TEST_F(GuideTest, EveryPictureAndLinkedPageIsBesideTheGuide) {
+  ASSERT_FALSE(guide.empty());
+  std::vector<std::string> named = Matches(guide, std::regex(R"re(<img[^>]*\bsrc="([^"]+)")re"));
+  for (const std::string& href : Matches(guide, std::regex(R"re(<a[^>]*\bhref="([^"#][^"]*)")re")))
+    if (href.find("://") == std::string::npos) named.push_back(href);
+  ASSERT_FALSE(named.empty());
+  for (const std::string& name : named)
+    EXPECT_TRUE(std::filesystem::is_regular_file(kGuideDir + "/" + name)) << name;
+  // Every in-page link has its target.
+  for (const std::string& id : Matches(guide, std::regex(R"re(href="#([^"]+)")re")))
+    EXPECT_NE(guide.find("id=\"" + id + "\""), std::string::npos) << id;
+}
+
+TEST_F(GuideTest, EveryExampleItNamesIsATableOfTheExamplesFolder) {
+  const std::vector<std::string> named = Matches(guide, std::regex(R"re(examples/([A-Za-z0-9_.-]+))re"));
+  ASSERT_FALSE(named.empty());
+  for (const std::string& name : std::set<std::string>(named.begin(), named.end())) {
+    test::ScriptedPlatform p;
+    Session s(p);
+    ResetRegistry(s);
+    CreateWindowRecord(s, 1);
+    EXPECT_EQ(ReadVelkFile(s, test::ExamplePath(name)), kReadOk) << name;
+  }
+  // The configuration file the guide says the program needs beside it.
+  ASSERT_NE(guide.find("<code>VelkSys.cfg</code>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_regular_file(test::ExamplePath("VelkSys.cfg")));
+}
+
+TEST_F(GuideTest, WhatACaptionQuotesFromAnExampleIsInIt) {
+  // A caption naming examples/X quotes texts of X: «...» and cells.
+  const std::vector<std::string> captions = Matches(guide, std::regex(R"re(<p class="caption">([\s\S]*?)</p>)re"));
+  int checked = 0;
+  for (const std::string& caption : captions) {
+    std::smatch file;
+    if (!std::regex_search(caption, file, std::regex(R"re(examples/([A-Za-z0-9_.-]+))re"))) continue;
+    const std::string table = Cp1251ToUtf8(test::ReadBytes(test::ExamplePath(file[1].str())));
+    std::vector<std::string> quoted = Matches(caption, std::regex("«([^»]+)»"));
+    for (const std::string& cell : Matches(caption, std::regex(R"re(<span class="cell">([^<]+)</span>)re")))
+      quoted.push_back(Unescaped(cell));
+    ASSERT_FALSE(quoted.empty()) << caption;
+    for (const std::string& q : quoted) {
+      EXPECT_NE(table.find(q), std::string::npos) << file[1] << ": " << q;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace velk
