@@ -326,7 +326,8 @@ class WidthSums {
   std::vector<long long> tree_;
 };
 
-// The final column borders. A cell text longer than its column widens the
+// The final column borders. Every column has an inner position. A cell text
+// longer than its column widens the
 // column to the text (a header cell's text widens the last column it spans),
 // so that the file opens and the next save loses nothing. A table whose
 // lines are far longer than any of its row lines (a damaged border, one
@@ -340,7 +341,7 @@ bool FitColumns(Borders& b, const Needs& needs, std::size_t longestRowLine) {
   for (std::size_t c = 0; c < n; ++c) width[c] = b.Width(c, 1);
   if (static_cast<std::size_t>(b.Length()) > longestRowLine + kSpareLine)
     for (std::size_t c = 0; c < n; ++c) width[c] = std::min(width[c], std::max(needs.body[c], kKeptWidth));
-  for (std::size_t c = 0; c < n; ++c) width[c] = std::max(width[c], needs.body[c]);
+  for (std::size_t c = 0; c < n; ++c) width[c] = std::max({width[c], needs.body[c], 1LL});
   WidthSums sums(width);
   for (const Needs::HeadCell& h : needs.head) {
     const long long room = sums.Range(h.col, h.span) + static_cast<long long>(h.span) - 1;
@@ -521,7 +522,10 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
   Needs needs;
   needs.body.assign(columns, 0);
   std::vector<std::string_view> cellsOf;
+  // A column without an inner position (its end right after its start)
+  // gets one: a cell must have room for the cursor.
   bool fits = !narrowing;
+  for (std::size_t c = 0; c < columns; ++c) fits = fits && borders.Width(c, 1) >= 1;
   const long long budget = GridBudget(text.size());
   int headNo = 0;
   bool anyBody = false;

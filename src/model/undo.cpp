@@ -82,7 +82,12 @@ struct Step {
   std::vector<Img> ColsBefore, ColsAfter;
   Place PlaceBefore, PlaceAfter;
   bool Typing = false;  // one row, no column moved: a typed character may merge into it
+  std::size_t Bytes = 0;  // what the step holds
 };
+
+std::size_t StepBytes(const Step& st) {
+  return sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+}
 
 std::vector<Img> ImagesOf(const uzel* first) {
   std::vector<Img> out;
@@ -169,6 +174,7 @@ struct UndoHistory {
   StepKind Kind = StepKind::Edit;
   Place Begin;
   const uzel* BeginRow = nullptr;
+  std::size_t StepBytes = 0;  // what the steps done and undone hold
 };
 
 void UndoHistoryDeleter::operator()(UndoHistory* h) const { delete h; }
@@ -186,6 +192,7 @@ void Forget(UndoHistory& h) {
   h.Cols = {};
   h.Done.clear();
   h.Undone.clear();
+  h.StepBytes = 0;
   h.Clean = -1;
 }
 
@@ -249,7 +256,8 @@ void EndStep(Session&, okno2& w) {
   if (h.Kind == StepKind::Typing && !st.ColsChanged && Count(w) == ns) {
     // Only the row typed into can have changed.
     const int r = h.Begin.Row;
-    const uzel* row = Nth(w.FirstRow, r);
+    // The row typed into, found by its index where the list keeps it.
+    const uzel* row = h.BeginRow && h.BeginRow->Index == r ? h.BeginRow : Nth(w.FirstRow, r);
     if (row == h.BeginRow && r < ns) {
       one = true;
       if (Same(*row, h.Rows[static_cast<std::size_t>(r)])) return;
@@ -294,6 +302,7 @@ void EndStep(Session&, okno2& w) {
   // A step done after steps were undone cannot bring back the table as it
   // was saved if that lay among them.
   if (h.Clean > static_cast<long long>(h.Done.size())) h.Clean = -1;
+  for (const Step& u : h.Undone) h.StepBytes -= u.Bytes;
   h.Undone.clear();
   // Typing on in the same cell: one step, unless the table was saved in between.
   if (st.Typing && !h.Done.empty()) {
@@ -302,11 +311,19 @@ void EndStep(Session&, okno2& w) {
         last.PlaceAfter.Row == st.PlaceBefore.Row && h.Clean != static_cast<long long>(h.Done.size())) {
       last.After = std::move(st.After);
       last.PlaceAfter = st.PlaceAfter;
+      h.StepBytes -= last.Bytes;
+      last.Bytes = StepBytes(last);
+      h.StepBytes += last.Bytes;
       return;
     }
   }
+  st.Bytes = StepBytes(st);
+  h.StepBytes += st.Bytes;
   h.Done.push_back(std::move(st));
-  while (h.Done.size() > kUndoSteps) {
+  // The oldest steps go beyond kUndoSteps, or while the steps hold more than
+  // kUndoBytes (the newest step always stays).
+  while (h.Done.size() > kUndoSteps || (h.StepBytes > kUndoBytes && h.Done.size() > 1)) {
+    h.StepBytes -= h.Done.front().Bytes;
     h.Done.pop_front();
     if (h.Clean >= 0) --h.Clean;  // -1 when the saved state went with it
   }

@@ -29,8 +29,12 @@ enum class StepKind {
   Edit,    // any other command: a line break, rows, columns, cut, paste, calculate
 };
 
-// The number of steps a table keeps at least; older ones go first.
+// The steps a table keeps: at most kUndoSteps, the oldest going first, and
+// fewer while they hold more than kUndoBytes (a widening or a row command in
+// a very large table holds images of many rows; the newest step always
+// stays). Typed characters and commands on a few rows keep kUndoSteps.
 inline constexpr std::size_t kUndoSteps = 500;
+inline constexpr std::size_t kUndoBytes = std::size_t{512} << 20;
 
 // Begin and end one user action on `w`, the current table (its context
 // loaded, and stored again before EndStep). Calls nest: only the outermost

@@ -87,6 +87,8 @@ class TMDIChild : public QWidget {
   // The wheel over the grid, the edit box or a bar: the rows, or with Shift
   // the columns, through the bars' scroll codes.
   void wheelEvent(QWheelEvent* e) override;
+  // A wheel turn for the rows, or `across` for the columns.
+  void TurnWheel(QWheelEvent* e, bool across);
   static constexpr int kWheelLines = 3;
   // The form's mouse-down handler; X, Y in the window's pixels.
   void KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);

@@ -130,7 +130,8 @@ class InputEvents final : public QObject {
       return false;
     }
     if (e->type() == QEvent::Wheel) {
-      w_.wheelEvent(static_cast<QWheelEvent*>(e));
+      // Over a bar the wheel moves what that bar moves.
+      w_.TurnWheel(static_cast<QWheelEvent*>(e), bar == w_.ScrollBarX);
       return true;
     }
     return false;
@@ -271,11 +272,15 @@ void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, 
 }
 
 void TMDIChild::wheelEvent(QWheelEvent* e) {
+  const QPoint d = e->angleDelta();
+  TurnWheel(e, (e->modifiers() & Qt::ShiftModifier) || (d.y() == 0 && d.x() != 0));
+}
+
+void TMDIChild::TurnWheel(QWheelEvent* e, bool across) {
   e->accept();
   if (closed_) return;
   // A notch is 120; finer wheels add up to whole notches.
   const QPoint d = e->angleDelta();
-  const bool across = (e->modifiers() & Qt::ShiftModifier) || (d.y() == 0 && d.x() != 0);
   WheelRest += d.y() != 0 ? d.y() : d.x();
   const int notches = WheelRest / 120;
   WheelRest -= notches * 120;

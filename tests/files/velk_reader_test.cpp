@@ -461,7 +461,8 @@ TEST_F(ReaderTest, CellLongerThanItsColumnWidensTheColumn) {
 TEST_F(ReaderTest, ColumnsFarWiderThanTheFileAreNarrowed) {
   // A border one digit too long, and one a hundred million past the text: a
   // small file cannot mean lines that long. Such columns are narrowed to
-  // their widest text but not below 255; texts and the tree stay.
+  // their widest text but not below 255; texts and the tree stay. A column
+  // no wider than its two borders is widened to hold one character.
   struct Case {
     const char* columns;
     std::vector<int> borders;
@@ -486,6 +487,12 @@ TEST_F(ReaderTest, ColumnsFarWiderThanTheFileAreNarrowed) {
     LoadContext(s);
     EXPECT_EQ(test::TableViolations(s), "") << c.columns;
   }
+  CreateWindowRecord(s, 1);
+  ASSERT_EQ(ReadText(FileText({"T,0,0,4,0,3,2,0,0,0,0,0,0,0,77,19", "1,2,6", "0,0,0,0,6,0,1,1#{1}#{1}t#0",
+                               "0,0,0,0,1,0,0,3#0#0#0", "<Notadrt>"})),
+            kReadOk);
+  EXPECT_EQ(test::Lines(*s.CurWin), (std::vector<std::string>{"| |t  |", "| |   |"}));
+  EXPECT_EQ(s.CurWin->FirstRow->NodePos, 7);
 }
 
 }  // namespace

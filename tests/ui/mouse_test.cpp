@@ -227,6 +227,14 @@ TEST_F(MouseTest, TheMouseOnTheScrollBars) {
   QApplication::sendEvent(bar, &wheel);
   EXPECT_EQ(rec->ScrollY, 3);
   EXPECT_EQ(bar->value(), 3);
+  // Over the horizontal bar the wheel moves the columns.
+  Put(2, 1, 0, 0, 0);
+  QScrollBar* below = w->ScrollBarX;
+  QWheelEvent onBelow(QPointF(40, 8), below->mapToGlobal(QPointF(40, 8)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(below, &onBelow);
+  EXPECT_EQ(rec->ScrollY, 0);
+  EXPECT_EQ(rec->ScrollX, 19);
   // The horizontal bar's arrow while the cursor is in the fixed column:
   // nothing.
   Put(2, 0, 0, 0, 0);
