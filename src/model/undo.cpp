@@ -338,6 +338,14 @@ namespace {
 void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const std::vector<Img>& now = back ? st.After : st.Before;
   const std::vector<Img>& then = back ? st.Before : st.After;
+  // Nothing may keep pointing at nodes that go: the view's remembered top
+  // row, and the context when it is this table's (loaded again below).
+  w.TopRowSeen = nullptr;
+  if (s.CurWin == &w) {
+    s.FirstRow = s.LastRow = s.CurRow = s.FirstCol = s.LastCol = s.CurCol = nullptr;
+    s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = s.FirstScrollCol = s.LastVisCol = nullptr;
+    s.SplitRow = nullptr;
+  }
   ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
   h.Rows.erase(h.Rows.begin() + st.First, h.Rows.begin() + st.First + static_cast<long>(now.size()));
   h.Rows.insert(h.Rows.begin() + st.First, then.begin(), then.end());
