@@ -47,7 +47,7 @@ class PrintPagesTest : public ::testing::Test {
       n.resize(9, ' ');
       names += n + "|";
     }
-    std::vector<test::RowSpec> spec = {{1, 0, 5, 1, title}, {2, 0, 5, 2, names}};
+    std::vector<test::RowSpec> rowSpecs = {{1, 0, 5, 1, title}, {2, 0, 5, 2, names}};
     int line = 4;
     for (int r = 0; r < rows; ++r) {
       const bool second = r % 2 == 1;
@@ -57,10 +57,10 @@ class PrintPagesTest : public ::testing::Test {
         v.resize(9, ' ');
         t += v + "|";
       }
-      spec.push_back({0, second ? 2 : 1, 1, line, t});
+      rowSpecs.push_back({0, second ? 2 : 1, 1, line, t});
       line += second ? 2 : 1;
     }
-    return *test::BuildTable(s, borders, spec, false);
+    return *test::BuildTable(s, borders, rowSpecs, false);
   }
 
   test::ScriptedPlatform p;
