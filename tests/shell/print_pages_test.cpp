@@ -103,7 +103,7 @@ TEST_F(PrintPagesTest, EveryBodyRowOnceWithTheHeaderOnEveryPage) {
 }
 
 TEST_F(PrintPagesTest, ColumnsThatDoNotFitAreCarriedToTheFollowingPages) {
-  const okno2& w = Wide(3, 7);  // fixed part 5 wide, 7 columns of 10
+  const okno2& w = Wide(3, 7);  // fixed columns 5 wide, 7 columns of 10
   struct Case {
     int columns;
     std::vector<std::pair<int, int>> runs;  // scrollable column indexes per page
