@@ -18,6 +18,8 @@ namespace velk {
 namespace {
 
 using test::BuildTable;
+using test::CellsLine;
+using test::PutCellText;
 using test::Nth;
 
 // The engine's write and the note after it, as a front end makes them.
@@ -26,43 +28,12 @@ void Edit(Session& s, const std::string& text, uzel* row, uzel* col, int caret, 
   NoteCellEdit(s, text, row, col, caret, key);
 }
 
-// A body line of cells of the given widths ('|' for the borders).
-std::string Line(const std::vector<int>& widths, const std::vector<std::string>& cells) {
-  std::string out = "|";
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    std::string cell = i < cells.size() ? cells[i] : "";
-    cell.resize(static_cast<std::size_t>(widths[i]), ' ');
-    out += cell + "|";
-  }
-  return out;
-}
-
-// Writes `text` into a cell without the editing engine (it must fit).
-void SetCell(uzel* row, uzel* col, const std::string& text) {
-  const int width = col->EndPos - col->StartPos - 1;
-  ASSERT_LE(static_cast<int>(text.size()), width) << text;
-  std::string cell = text;
-  cell.resize(static_cast<std::size_t>(width), ' ');
-  row->Text.replace(static_cast<std::size_t>(col->StartPos), static_cast<std::size_t>(width), cell);
-}
-
-// A sheet as a table copy of a base leaves it: one header row, the names row,
-// the types row and records; Price, Qty and Sum are number columns, Name text.
+// The price sheet of the test support (names, types, two records).
 class SheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRegistry(s);
-    const std::vector<int> w = {7, 12, 12, 12, 12};
-    BuildTable(s, {1, 9, 22, 35, 48, 61},
-               {{1, 0, 9, 1, Line({7, 51}, {"No", "Goods"})},
-                {0, 0, 1, 3, Line(w, {"N", "Price", "Qty", "Sum", "Name"})},
-                {0, 0, 1, 5, Line(w, {"", "F", "F", "F", "C"})},
-                {0, 0, 1, 7, Line(w, {"1", "2", "3", "", "nail"})},
-                {0, 0, 1, 9, Line(w, {"2", "", "?", "", "bolt"})}});
-    Col(1)->Kind = 'F';
-    Col(2)->Kind = 'F';
-    Col(3)->Kind = 'F';
-    Col(4)->Kind = 'C';
+    test::PriceSheet(s);
   }
   uzel* Row(int i) { return Nth(s.FirstRow, i); }
   uzel* Col(int i) { return Nth(s.FirstCol, i); }
@@ -81,7 +52,7 @@ class FormulaMarkTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
-    SetCell(Record(), Sum(), "Price*Qty");
+    PutCellText(Record(), Sum(), "Price*Qty");
     LoadContext(s);
   }
   bool Marked() { return Record()->StartPos == 1 && Sum()->NodePos == Sum()->StartPos; }
@@ -96,7 +67,7 @@ TEST_F(FormulaMarkTest, CutClearAndPasteMarkTheFormula) {
   for (const C& c : std::vector<C>{{"cut", kKeyCut, "l"}, {"cleared", kKeyBackspace, ""}, {"paste", kKeyPaste, "7"}}) {
     Record()->StartPos = 0;
     Sum()->NodePos = 0;
-    SetCell(Row(4), Sum(), "label");
+    PutCellText(Row(4), Sum(), "label");
     s.CellClipboard = c.clipboard;
     Edit(s, c.key == kKeyBackspace ? "" : c.clipboard, Row(4), Sum(), 0, c.key);
     EXPECT_TRUE(Marked()) << c.name;
@@ -107,7 +78,7 @@ TEST_F(FormulaMarkTest, CutClearAndPasteMarkTheFormula) {
 TEST_F(FormulaMarkTest, WhatLeavesTheMarkAlone) {
   // A typed character; a paste into an inserted base row (EditMark 2); a
   // cleared cell of a column whose first record holds a number.
-  SetCell(Row(4), Sum(), "");
+  PutCellText(Row(4), Sum(), "");
   Edit(s, "5", Row(4), Sum(), 1, '5');
   EXPECT_FALSE(Marked());
   Row(4)->StartPos = 2;
@@ -121,7 +92,7 @@ TEST_F(FormulaMarkTest, WhatLeavesTheMarkAlone) {
 }
 
 TEST_F(FormulaMarkTest, AFaultyFormulaIsReportedAndNotMarked) {
-  SetCell(Record(), Sum(), "Price*Foo");
+  PutCellText(Record(), Sum(), "Price*Foo");
   Edit(s, "", Row(4), Sum(), 0, kKeyBackspace);
   EXPECT_FALSE(Marked());
   EXPECT_EQ(Shown(), std::vector<std::string>{" В формуле :Price*Foo  ошибка в числовом данном : PRICE*"});

@@ -16,50 +16,17 @@ namespace velk {
 namespace {
 
 using test::BuildTable;
+using test::CellsLine;
+using test::PutCellText;
+using test::Nth;
 using test::RowSpec;
 
-uzel* Nth(uzel* first, int i) {
-  while (i-- > 0 && first) first = first->Next;
-  return first;
-}
-
-// A body line of cells of the given widths ('|' for the borders).
-std::string Line(const std::vector<int>& widths, const std::vector<std::string>& cells) {
-  std::string out = "|";
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    std::string cell = i < cells.size() ? cells[i] : "";
-    cell.resize(static_cast<std::size_t>(widths[i]), ' ');
-    out += cell + "|";
-  }
-  return out;
-}
-
-// Writes `text` into a cell without the editing engine (it must fit).
-void SetCell(uzel* row, uzel* col, const std::string& text) {
-  const int width = col->EndPos - col->StartPos - 1;
-  ASSERT_LE(static_cast<int>(text.size()), width) << text;
-  std::string cell = text;
-  cell.resize(static_cast<std::size_t>(width), ' ');
-  row->Text.replace(static_cast<std::size_t>(col->StartPos), static_cast<std::size_t>(width), cell);
-}
-
-// A sheet as a table copy of a base leaves it: one header row, the names row,
-// the types row and records; Price, Qty and Sum are number columns, Name text.
+// The price sheet of the test support (names, types, two records).
 class FormulaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRegistry(s);
-    const std::vector<int> w = {7, 12, 12, 12, 12};
-    BuildTable(s, {1, 9, 22, 35, 48, 61},
-               {{1, 0, 9, 1, Line({7, 51}, {"No", "Goods"})},
-                {0, 0, 1, 3, Line(w, {"N", "Price", "Qty", "Sum", "Name"})},
-                {0, 0, 1, 5, Line(w, {"", "F", "F", "F", "C"})},
-                {0, 0, 1, 7, Line(w, {"1", "2", "3", "", "nail"})},
-                {0, 0, 1, 9, Line(w, {"2", "", "?", "", "bolt"})}});
-    Col(1)->Kind = 'F';
-    Col(2)->Kind = 'F';
-    Col(3)->Kind = 'F';
-    Col(4)->Kind = 'C';
+    test::PriceSheet(s);
   }
   uzel* Row(int i) { return Nth(s.FirstRow, i); }
   uzel* Col(int i) { return Nth(s.FirstCol, i); }
@@ -151,7 +118,7 @@ TEST_F(FormulaTest, ValuesInEveryNumberForm) {
       {"abc", ""},  // a referenced value that is no number
   };
   for (const V& c : cases) {
-    SetCell(Record(), Col(1), c.price);
+    PutCellText(Record(), Col(1), c.price);
     std::string text = "Price*1";
     ComputeFormula(s, Record(), Sum(), text);
     EXPECT_EQ(text, c.value) << c.price;
@@ -190,7 +157,7 @@ TEST_F(FormulaTest, TextColumnsHoldNoFormula) {
     ComputeFormula(s, Record(), Sum(), text);
     EXPECT_EQ(text, "");
 
-    SetCell(Record(), Sum(), "Price*Qty");
+    PutCellText(Record(), Sum(), "Price*Qty");
     code = -1;
     EXPECT_FALSE(CheckColumnFormula(s, Record(), Sum(), code));
     EXPECT_EQ(code, 0);
@@ -227,7 +194,7 @@ TEST_F(FormulaTest, CheckAcceptsAndDeclines) {
       {"-12,5", false, 0},    {"Price", false, 10}, {"(Qty)", false, 10},
   };
   for (const C& c : cases) {
-    SetCell(Record(), Sum(), c.cell);
+    PutCellText(Record(), Sum(), c.cell);
     int code = -1;
     EXPECT_EQ(CheckColumnFormula(s, Row(4), Sum(), code), c.ok) << c.cell;
     EXPECT_EQ(code, c.code) << c.cell;
@@ -273,8 +240,8 @@ TEST_F(FormulaTest, CheckMessagesWordForWord) {
        " В формуле :N+1  ошибка.Ссылка на еще не вычесленную формулу : "},
   };
   for (const C& c : cases) {
-    for (int i = 0; i < 4; ++i) SetCell(Record(), Col(i), i == 0 ? "1" : i == 1 ? "2" : i == 2 ? "3" : "");
-    for (const auto& [col, text] : c.cells) SetCell(Record(), Col(col), text);
+    for (int i = 0; i < 4; ++i) PutCellText(Record(), Col(i), i == 0 ? "1" : i == 1 ? "2" : i == 2 ? "3" : "");
+    for (const auto& [col, text] : c.cells) PutCellText(Record(), Col(col), text);
     p.messages.shown.clear();
     int code = -1;
     EXPECT_FALSE(CheckColumnFormula(s, Record(), Col(c.checked), code)) << c.message;
@@ -286,9 +253,9 @@ TEST_F(FormulaTest, CheckMessagesWordForWord) {
 TEST_F(FormulaTest, CheckAllowsEarlierComputedColumns) {
   // Sum is computed from Price and Qty; a formula right of it may use it, and
   // a computed fixed column is no obstacle to a fixed column left of it.
-  SetCell(Record(), Sum(), "Price*Qty");
+  PutCellText(Record(), Sum(), "Price*Qty");
   Col(4)->Kind = 'F';
-  SetCell(Record(), Col(4), "Sum*0,2");
+  PutCellText(Record(), Col(4), "Sum*0,2");
   int code = -1;
   EXPECT_TRUE(CheckColumnFormula(s, Record(), Col(4), code));
   EXPECT_EQ(code, 0);

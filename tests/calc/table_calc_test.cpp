@@ -22,22 +22,13 @@ namespace velk {
 namespace {
 
 using test::BuildTable;
+using test::CellsLine;
 using test::Lines;
 using test::RowSpec;
 using test::Nth;
 using Strings = std::vector<std::string>;
 
 // A line of cells of the given widths, '|' for the borders.
-std::string Line(const std::vector<int>& widths, const Strings& cells) {
-  std::string out = "|";
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    std::string cell = i < cells.size() ? cells[i] : "";
-    cell.resize(static_cast<std::size_t>(widths[i]), ' ');
-    out += cell + "|";
-  }
-  return out;
-}
-
 std::vector<int> BordersOf(const std::vector<int>& widths) {
   std::vector<int> b = {1};
   for (int w : widths) b.push_back(b.back() + w + 1);
@@ -59,8 +50,8 @@ class RunTableTest : public ::testing::Test {
     std::vector<RowSpec> specs;
     int line = 1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i == 0) specs.push_back({1, 0, widths[0] + 2, line, Line(widths, rows[i])});
-      else specs.push_back({0, 0, 1, line += 2, Line(widths, rows[i])});
+      if (i == 0) specs.push_back({1, 0, widths[0] + 2, line, CellsLine(widths, rows[i])});
+      else specs.push_back({0, 0, 1, line += 2, CellsLine(widths, rows[i])});
     }
     return BuildTable(s, BordersOf(widths), specs);
   }
@@ -358,7 +349,7 @@ RandomTable MakeRandomTable(std::mt19937& rng, int slack = 2) {
   const int fixedEnd = t.borders[static_cast<std::size_t>(fixed)];
   int line = 0;
   for (int r = 0; r < heads + bodies; ++r) {
-    std::string text = Line(widths, cells[static_cast<std::size_t>(r)]);
+    std::string text = CellsLine(widths, cells[static_cast<std::size_t>(r)]);
     if (r < heads) {
       // Now and then a header cell spans the scrollable columns after the first.
       if (r == 0 && cols - fixed >= 2 && pick(0, 1)) {

@@ -201,4 +201,36 @@ std::string DataPath(const std::string& name) { return std::string(VELK_TEST_DAT
 
 std::string ExamplePath(const std::string& name) { return std::string(VELK_EXAMPLES_DIR) + "/" + name; }
 
+
+std::string CellsLine(const std::vector<int>& widths, const std::vector<std::string>& cells) {
+  std::string out = "|";
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    std::string cell = i < cells.size() ? cells[i] : "";
+    cell.resize(static_cast<std::size_t>(widths[i]), ' ');
+    out += cell + "|";
+  }
+  return out;
+}
+
+void PutCellText(uzel* row, uzel* col, const std::string& text) {
+  const int width = col->EndPos - col->StartPos - 1;
+  ASSERT_LE(static_cast<int>(text.size()), width) << text;
+  std::string cell = text;
+  cell.resize(static_cast<std::size_t>(width), ' ');
+  row->Text.replace(static_cast<std::size_t>(col->StartPos), static_cast<std::size_t>(width), cell);
+}
+
+okno2* PriceSheet(Session& s) {
+  const std::vector<int> w = {7, 12, 12, 12, 12};
+  okno2* win = BuildTable(s, {1, 9, 22, 35, 48, 61},
+                          {{1, 0, 9, 1, CellsLine({7, 51}, {"No", "Goods"})},
+                           {0, 0, 1, 3, CellsLine(w, {"N", "Price", "Qty", "Sum", "Name"})},
+                           {0, 0, 1, 5, CellsLine(w, {"", "F", "F", "F", "C"})},
+                           {0, 0, 1, 7, CellsLine(w, {"1", "2", "3", "", "nail"})},
+                           {0, 0, 1, 9, CellsLine(w, {"2", "", "?", "", "bolt"})}});
+  const char kinds[] = {'F', 'F', 'F', 'C'};
+  for (int i = 0; i < 4; ++i) Nth(s.FirstCol, i + 1)->Kind = kinds[i];
+  return win;
+}
+
 }  // namespace velk::test

@@ -50,6 +50,17 @@ std::vector<int> Borders(const okno2& win);
 
 // The node `i` steps after `first` (null past the end).
 uzel* Nth(uzel* first, int i);
+
+// A body line of cells of the given widths, '|' for the borders (readable form).
+std::string CellsLine(const std::vector<int>& widths, const std::vector<std::string>& cells);
+
+// Writes `text` into a cell directly, without the editing engine; it must fit.
+void PutCellText(uzel* row, uzel* col, const std::string& text);
+
+// The sheet a table copy of a base leaves: a header row, the names row
+// (N, Price, Qty, Sum, Name), the types row and two records; Price, Qty and
+// Sum are number columns, Name text.
+okno2* PriceSheet(Session& s);
 // One field of every row from `first` on.
 std::vector<int> Seqs(const uzel* first);
 std::vector<int> LineNos(const uzel* first);
