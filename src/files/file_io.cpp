@@ -1,4 +1,5 @@
 #include "files/file_io.h"
+#include "files/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,31 +23,6 @@ namespace {
 
 std::string SystemError(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 std::string TextError(const std::string& path, const char* text) { return path + ": " + text; }
-
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports the result (a delayed write error shows here).
-  int Close() {
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
 
 // The file a path finally names: symbolic links are followed one by one (a
 // relative link is taken from the link's own folder). A dangling link names

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/file_io.h"
+#include "files/unique_fd.h"
 
 namespace velk::shell {
 
@@ -119,25 +120,6 @@ void MakeFolder(const std::string& dir) {
 }
 
 std::string LeftAsLink(const std::string& path) { return "\"" + path + "\" is a symbolic link: it is left as it is"; }
-
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Opens the folder `path`, to work in (no read permission needed).
 int OpenFolder(const std::string& path, int at = AT_FDCWD, int flags = 0) {
