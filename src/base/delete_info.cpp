@@ -132,6 +132,9 @@ void DeleteBaseInformation(Session& s, int& count) {
   uzel* const cond = s.TopRow->Next;
   // Only a record row holds information of the base.
   if (!cond || s.CurRow->IsHeader() || NodeIndex(s.CurRow) <= NodeIndex(cond)) return;
+  // An inserted row is no record of the stored base yet, even where its key
+  // path happens to be one.
+  if (EditMark(s.CurRow) == kRowInserted) return;
 
   auto back = [&] {
     s.CurWin = win;

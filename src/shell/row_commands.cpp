@@ -193,6 +193,8 @@ CommandOutcome DeleteRowCommand(Session& s, platform::TableWindows* windows) {
     LoadContext(s);
   }
   if (base && !BaseActionGate(s, kGateDeleteRow)) return {};
+  // The names row and the condition row make the layout of a base.
+  if (base && (s.CurRow == s.TopRow || s.CurRow == cond)) return {};
   if (!s.Shell.CutRow.Enabled || !EditBoxVisible(s)) return {};
   const bool header = s.CurRow->HeadNo != 0;
   // A header line is not deleted from the fixed part; the only body row and
