@@ -372,6 +372,7 @@ int NewBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int wP
     SaveBase(s, code);
     // A base that did not reach the disk stays defined in its window.
     if (code < 0) return kInputRefused;
+    win->Modified = 0;
     okno2* base = SendTo(s, windows, win, kInputMsgCreateBase, 4);
     if (!base) base = RecordNamed(s, kBaseWindowName);
     if (base) {
