@@ -5,6 +5,7 @@
 // current and hands the outcome to its widgets.
 #pragma once
 
+#include "model/row_rules.h"
 #include "model/session.h"
 #include "platform/table_windows.h"
 
@@ -53,9 +54,8 @@ CommandOutcome DeleteColumnCommand(Session& s);
 // Mode (a new base defined, records edited, an opened base without records).
 void SetToolButtonStates(Session& s, int wParam);
 
-// The width a table may not reach by inserting a column.
-inline constexpr int kMaxTableWidth = 255;
-// A LevelLock from this value on locks the fixed columns.
-inline constexpr int kLevelLocked = 100;
+// The width limit and the level lock of the commands (model/row_rules.h).
+using velk::kLevelLocked;
+using velk::kMaxTableWidth;
 
 }  // namespace velk::shell
