@@ -325,6 +325,8 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
     const bool comp = c != s.FirstCol && c != s.LastFixedCol && c != s.LastCol && CheckColumnFormula(s, winNames, c, fc);
     if (fc < 0 && fc != -1) {
       fail(-1, "", winFirst);
+      rep.formulaError = true;
+      rep.faultCol = c;
       return;
     }
     winComputed.push_back(comp);

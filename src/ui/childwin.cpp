@@ -148,6 +148,8 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
     case kMsgTabChanged: return &TMDIChild::TabChanged;
     case kMsgCalculate: return &TMDIChild::Calculate;
     case kMsgCloseRequest: return &TMDIChild::CloseRequest;
+    case kMsgBaseInput: return &TMDIChild::BaseInput;
+    case kMsgReadBase: return &TMDIChild::ReadBase;
     case kMsgFormulas: return &TMDIChild::ShowFormulasMessage;
     case kMsgCreateBase: return &TMDIChild::CreateBaseMessage;
     // The row and column commands are dispatched by RowCommandFor; the base
