@@ -26,7 +26,11 @@ class Gate {
     switch (s_.CurWin->Mode) {
       case kModeNewBase:
       case kModeNewBaseFromOpen: return Defining(code);
-      case kModeEditing: return Editing(code);
+      // After a general input that left no record the cursor stands on the
+      // condition row (Mode 19): the base is edited as ever, so that a new
+      // condition can be typed and the cursor can leave the row.
+      case kModeEditing:
+      case kModeOnConditionRow: return Editing(code);
       case kModeOpenedEmpty: return OpenedEmpty(code);
       default: return false;
     }
