@@ -150,6 +150,8 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
     case kMsgTabChanged: return &TMDIChild::TabChanged;
     case kMsgCalculate: return &TMDIChild::Calculate;
     case kMsgCloseRequest: return &TMDIChild::CloseRequest;
+    case kMsgBaseInput: return &TMDIChild::BaseInput;
+    case kMsgReadBase: return &TMDIChild::ReadBase;
     // The row and column commands are dispatched by RowCommandFor; the base
     // commands and the formula display come with the commands that handle them.
     default: return nullptr;

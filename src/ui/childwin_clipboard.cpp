@@ -14,8 +14,10 @@
 #include "model/registry.h"
 #include "model/storable.h"
 #include "platform/platform.h"
+#include "shell/base_commands.h"
 #include "shell/cell_clipboard.h"
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "shell/messages.h"
 
 namespace velk::ui {
@@ -235,7 +237,11 @@ void TMDIChild::CloseRequest(int) {
     StoreContext(s_);
   }
   // A base window's request is answered by the base commands.
-  if (s_.CurWin->Name == kBaseWindowName) return;
+  if (s_.CurWin->Name == kBaseWindowName) {
+    FormWindows windows(main_);
+    CloseRequestBase(s_, windows, handle_);
+    return;
+  }
   FormPosition at = FormPlace();
   CloseRequestTable(s_, at);
   MoveForm(at);
