@@ -26,9 +26,8 @@ class Gate {
     switch (s_.CurWin->Mode) {
       case kModeNewBase:
       case kModeNewBaseFromOpen: return Defining(code);
-      // After a general input that left no record the cursor stands on the
-      // condition row (Mode 19): the base is edited as ever, so that a new
-      // condition can be typed and the cursor can leave the row.
+      // A general input that left no record to show puts the cursor on the
+      // condition row (Mode 19); the conditions must stay open to change.
       case kModeEditing:
       case kModeOnConditionRow: return Editing(code);
       case kModeOpenedEmpty: return OpenedEmpty(code);
