@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "base/action_gate.h"
 #include "base/base_file.h"
 #include "base/save_base.h"
 #include "model/base_marks.h"
@@ -399,10 +400,20 @@ TEST_F(GeneralInputTest, YesSavesTheChangesStampsThemAndRunsTheBaseAgain) {
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
   EXPECT_EQ(test::BaseViolations(s), "");
 
-  // The base read back and run gives the same records.
-  okno2* stored = Named(s, kStoredBaseName);
-  const Strings storedRows = BaseRows(*stored);
-  EXPECT_EQ(storedRows, file);
+  EXPECT_EQ(BaseRows(*Named(s, kStoredBaseName)), file);
+
+  // The file opened again and run gives back what was saved.
+  test::ScriptedPlatform p2;
+  Session s2(p2);
+  ResetRegistry(s2);
+  int code = 0;
+  OpenBaseRecords(s2, Path("stock.bdt"), code);
+  ASSERT_EQ(code, 0);
+  test::ScriptedTableWindows windows2(s2);
+  p2.messages.strict = true;
+  EXPECT_EQ(GeneralInput(s2, windows2, kInputCommit), kInputRun);
+  EXPECT_EQ(BaseRows(*Named(s2, kBaseWindowName)), BaseRows(*w));
+  EXPECT_EQ(test::BaseViolations(s2), "");
 }
 
 TEST_F(GeneralInputTest, NoKeepsTheEditsAndCancelReloadsTheStoredRecords) {
@@ -461,10 +472,24 @@ TEST_F(GeneralInputTest, OnlyNewConditionsRunTheBaseWithoutAQuestionOrAWrite) {
   p.messages.strict = true;
   EXPECT_EQ(Input(), kInputRun);
   EXPECT_TRUE(p.messages.shown.empty());
+  p.messages.strict = false;
   EXPECT_EQ(test::ReadBytes(Path("stock.bdt")), bytes);
   EXPECT_EQ(BaseRows(*w), (Strings{"Склад|Товар|Кол|DTNow", "=Запад|||", "Запад|винты|7,00|20.11.26"}));
   EXPECT_EQ(EditMark(s.TopRow->Next), kRowUnchanged);
   EXPECT_EQ(w->Modified, 0);
+
+  // Edits discarded under conditions no record meets: the cursor waits on
+  // the condition row, which the user may click and change.
+  cond = s.TopRow->Next;
+  SetCellText(s, Cp("=Юг"), cond, Column(0));
+  Edit(Record(0), Column(2), "1,00");
+  p.messages.answers = {MsgAnswer::Cancel};
+  EXPECT_EQ(Input(), kInputReloaded);
+  EXPECT_EQ(BaseRows(*w), (Strings{"Склад|Товар|Кол|DTNow", "=Юг|||"}));
+  EXPECT_EQ(w->Mode, kModeOnConditionRow);
+  EXPECT_EQ(s.CurRow, s.TopRow->Next);
+  EXPECT_TRUE(BaseActionGate(s, kGateClick));
+  EXPECT_TRUE(BaseActionGate(s, kGateEditCell));
 }
 
 TEST_F(GeneralInputTest, AWindowWithoutRecordsIsRunWithoutAQuestion) {
