@@ -1,7 +1,7 @@
 // The reader, a sequence of editing commands and the writer. The input is a
 // table file, then a zero byte, then the commands: each picks a cell as a
 // click would and applies one command where the table window would apply
-// it (the same refusals). After every command the table must be sound and
+// it (the refusals of model/row_rules.h). After every command the table must be sound and
 // painted; at the end it must write back.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,6 +15,7 @@
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/nodes.h"
+#include "model/row_rules.h"
 
 namespace velk::fuzz {
 namespace {
@@ -164,10 +165,9 @@ class Editor {
   }
 
   void NewRow() {
-    okno2* w = s_.CurWin;
-    if (s_.CurRow->HeadNo != 0 && w->ViewRows < NodeIndex(s_.LastHeadRow) + 3) return;
-    if (s_.CursorX == s_.FirstRow->NodePos) --s_.CursorX;
-    if (s_.CurRow->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return;
+    int x = s_.CursorX;
+    if (!InsertRowAllowed(s_, x)) return;
+    s_.CursorX = x;
     uzel* kept = nullptr;
     if (s_.CurCol->Seq == 0 && s_.CurRow->HeadNo == 0) {
       kept = s_.CurCol;
@@ -178,21 +178,9 @@ class Editor {
   }
 
   void CutRow() {
-    uzel* r = s_.CurRow;
-    if (r->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return;
-    if (r == s_.LastRow && r->Prev && r->Prev->HeadNo != 0) return;
-    if (r == s_.FirstRow && r->Next && r->Next->HeadNo == 0) return;
-    if (!r->Prev && !r->Next) return;
-    if (s_.CurCol->Seq != 0 && s_.CurCol != s_.LastFixedCol) {
-      uzel* bottom = s_.CurRow;
-      uzel* top = nullptr;
-      CellExtent(s_, bottom, top, s_.CurCol);
-      s_.CurRow = top;
-      int n = NodeIndex(bottom) - NodeIndex(top) + 1;
-      if (bottom == s_.LastRow && top->Prev && top->Prev->HeadNo != 0) --n;
-      s_.CurCol = s_.LastFixedCol;
-      for (int i = 0; i < n; ++i) DeleteRow(s_);
-      s_.ScrollY = 0;
+    if (!DeleteRowAllowed(s_)) return;
+    if (DeletesWholeNode(s_)) {
+      DeleteNodeRows(s_, NodeOfCurrentRow(s_));
       return;
     }
     s_.CursorX = s_.CurCol->StartPos + 1;
@@ -200,23 +188,13 @@ class Editor {
   }
 
   void NewCol() {
-    if (s_.CurRow->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return;
-    if (s_.LastCol->EndPos >= 255) return;
+    if (!InsertColumnAllowed(s_)) return;
     int result = 0;
     InsertColumn(s_, result);
   }
 
   void CutCol() {
-    uzel* c = s_.CurCol;
-    if (c == s_.LastFixedCol) return;
-    if (s_.CurRow->HeadNo != 0) {
-      if (s_.CursorX < s_.FirstRow->NodePos) return;
-      uzel* last = c;
-      if (HeadCellSpan(last, s_.CurRow) != c->StartPos + 1 || last != c) return;
-    }
-    if (c == s_.FirstCol && c->Next && c->Next->Seq == 0) return;
-    if (c == s_.LastCol && c->Prev && c->Prev->Seq != 0) return;
-    DeleteColumn(s_);
+    if (DeleteColumnAllowed(s_)) DeleteColumn(s_);
   }
 
   void SetText() {

@@ -13,6 +13,7 @@
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
+#include "model/kept_view.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 
@@ -255,34 +256,14 @@ void StoredRecords::Store(Session& s, okno2* sheet) const {
 
 namespace {
 
-struct WindowView {
-  int scrollX, scrollY, cursorX, cursorY, viewRows, viewCols;
-  uzel *curRow, *curCol;
-};
-
-WindowView KeepView(Session& s) {
-  okno2* w = s.CurWin;
-  WindowView v{s.ScrollX, s.ScrollY, s.CursorX, s.CursorY, w->ViewRows, w->ViewCols, s.CurRow, s.CurCol};
-  s.ScrollX = s.ScrollY = 0;
-  w->ViewRows = w->ViewCols = kWorkSheetView;
+// The window's view kept while the merge works in a view where nothing
+// scrolls.
+KeptView KeepWindowView(Session& s) {
+  const KeptView v = KeepView(s);
+  EnterWideView(s);
   StoreContext(s);
   LoadContext(s);
   return v;
-}
-
-void RestoreView(Session& s, okno2* w, const WindowView& v) {
-  s.CurWin = w;
-  w->ViewRows = v.viewRows;
-  w->ViewCols = v.viewCols;
-  LoadContext(s);
-  s.ScrollX = v.scrollX;
-  s.ScrollY = v.scrollY;
-  s.CursorX = v.cursorX;
-  s.CursorY = v.cursorY;
-  s.CurRow = v.curRow;
-  s.CurCol = v.curCol;
-  StoreContext(s);
-  LoadContext(s);
 }
 
 // The key texts of a window row: per key column of the store, the cell of the
@@ -308,13 +289,13 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   MergeReport& rep = report ? *report : local;
   code = 0;
   okno2* const win = s.CurWin;
-  const WindowView view = KeepView(s);
+  const KeptView view = KeepWindowView(s);
   uzel* winNames = s.TopRow;
   uzel* winFirst = winNames && winNames->Next ? winNames->Next->Next : nullptr;
   if (!winFirst) return;
 
   auto fail = [&](int c, const std::string& message, uzel* row) {
-    RestoreView(s, win, view);
+    RestoreView(s, view);
     code = c;
     rep.fault = message;
     rep.faultRow = row;
@@ -325,7 +306,7 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   if (!sheet) {
     ReadBaseFile(s, code);
     if (code < 0) {
-      RestoreView(s, win, view);
+      RestoreView(s, view);
       return;
     }
     sheet = s.CurWin;
@@ -344,6 +325,8 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
     const bool comp = c != s.FirstCol && c != s.LastFixedCol && c != s.LastCol && CheckColumnFormula(s, winNames, c, fc);
     if (fc < 0 && fc != -1) {
       fail(-1, "", winFirst);
+      rep.formulaError = true;
+      rep.faultCol = c;
       return;
     }
     winComputed.push_back(comp);
@@ -385,8 +368,11 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   const std::size_t keyCount = winKeyCols.size();
 
   // Formulas: the window's where it changed or is new, the store's otherwise.
+  // A formula removed in the window leaves the stored values of its column
+  // unknown ("?") until the rows of the window supply them again.
   std::vector<std::string> formulas = store.formulas;
   std::vector<bool> computed = store.computed;
+  std::vector<std::size_t> unknownAgain;
   for (std::size_t i = 0; i + 1 < winCols.size(); ++i) {
     const std::size_t j = static_cast<std::size_t>(storedOf[i]);
     if (j + 1 == store.columns.size() || winCols[i]->Seq != 0 || winCols[i]->Kind == 'C' || winCols[i]->Kind == 'D')
@@ -397,6 +383,7 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
     } else if (!winComputed[i] && store.computed[j] && winChanged[i]) {
       formulas[j].clear();
       computed[j] = false;
+      unknownAgain.push_back(j);
     }
   }
 
@@ -445,6 +432,13 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
       }
     }
   }
+
+  for (auto& [path, rec] : records)
+    for (std::size_t li = 0; li < rec.lines.size(); ++li)
+      for (std::size_t j : unknownAgain) {
+        rec.lines[li].resize(store.columns.size());
+        rec.lines[li][j] = li == 0 ? "?" : "";
+      }
 
   // Inserted and edited records.
   std::set<const StoredRecord*> touched;
@@ -501,7 +495,7 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   sheet->ViewRows = keptRows;
   sheet->ViewCols = keptCols;
   StoreContext(s);
-  RestoreView(s, win, view);
+  RestoreView(s, view);
   s.CurWin = sheet;
   LoadContext(s);
 }

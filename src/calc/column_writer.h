@@ -10,6 +10,7 @@
 #include "model/base_marks.h"
 #include "model/editing.h"
 #include "model/grid.h"
+#include "model/kept_view.h"
 #include "model/nodes.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -84,12 +85,8 @@ class ColumnWriter {
       if (!same) wrote_ = true;
       return;
     }
-    const int keptScrollX = s_.ScrollX;
-    const int keptScrollY = s_.ScrollY;
-    const int keptLeft = w->Left, keptTop = w->Top, keptViewCols = w->ViewCols, keptViewRows = w->ViewRows;
-    s_.ScrollX = s_.ScrollY = 0;
-    w->Left = w->Top = 0;
-    w->ViewCols = w->ViewRows = kWideView;
+    const KeptView kept = KeepView(s_);
+    EnterWriteView(s_);
     s_.CurRow = row;
     s_.CurCol = col;
     s_.CursorY = index + 1;
@@ -135,12 +132,8 @@ class ColumnWriter {
     // cell by cell keeps the two in step).
     s_.CurRow = keptRow_;
     s_.CurCol = col;
-    w->Left = keptLeft;
-    w->Top = keptTop;
-    w->ViewCols = keptViewCols;
-    w->ViewRows = keptViewRows;
-    s_.ScrollX = s_.LastCol && s_.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
-    s_.ScrollY = keptScrollY > 0 && rows_ > w->ViewRows ? keptScrollY : 0;
+    RestoreWindowView(kept);
+    RestoreScroll(s_, kept, rows_);
     s_.VisCols = std::min(s_.VisCols, w->ViewCols);
     s_.CursorX = col->StartPos + 1 - ScrollOf(s_, col);
     if (s_.CurRow) s_.CursorY = keptRowIndex_ + 1 - (s_.CurRow->HeadNo == 0 ? s_.ScrollY : 0);

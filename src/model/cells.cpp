@@ -8,6 +8,7 @@
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
+#include "model/kept_view.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 
@@ -185,6 +186,216 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   return true;
 }
 
+// The lists of the table a program write works on. The row (and its column
+// list) may belong to another table than the current one: the grid
+// operations then work on the lists of that table, and the context's own
+// are kept to be given back.
+struct TableLists {
+  bool otherRows = false;
+  bool otherCols = false;
+  uzel* firstRow = nullptr;
+  uzel* lastRow = nullptr;
+  uzel* firstCol = nullptr;
+  uzel* lastCol = nullptr;
+};
+
+TableLists TakeListsOf(Session& s, uzel* row, uzel* col) {
+  TableLists kept{false, false, s.FirstRow, s.LastRow, s.FirstCol, s.LastCol};
+  if (row != s.CurRow) {
+    uzel* head = ListHead(row);
+    if (head != s.FirstRow) {
+      s.FirstRow = head;
+      s.LastRow = ListTail(row);
+      kept.otherRows = true;
+    }
+  }
+  uzel* const colHead = ListHead(col);
+  if (colHead != s.FirstCol) {
+    s.FirstCol = colHead;
+    s.LastCol = ListTail(col);
+    kept.otherCols = true;
+  }
+  return kept;
+}
+
+void GiveListsBack(Session& s, const TableLists& kept) {
+  if (kept.otherRows) {
+    s.FirstRow = kept.firstRow;
+    s.LastRow = kept.lastRow;
+  }
+  if (kept.otherCols) {
+    s.FirstCol = kept.firstCol;
+    s.LastCol = kept.lastCol;
+  }
+}
+
+// How wide the current table is shown: a write into another table leaves it so.
+struct ShownWidth {
+  int visCols = 0;
+  int gridW = 0;
+};
+
+// Empties the cell and writes `text` (without borders) into it. A header
+// cell is the whole cell that covers the column; it already holds every
+// column it spans, and the other cells of the line are left alone. A body
+// cell whose lines are in step with the column is replaced at once.
+void ReplaceCellText(Session& s, uzel* row, uzel* col, const std::string& text) {
+  if (ReplaceBodyCell(s, row, col, text)) return;
+  // Delete at the cell's first position once per position it has.
+  const CellPlace cell = PlaceOf(row, col);
+  DeleteAtStart(s, cell.start, CellEnd(row, cell.start) - cell.start);
+  s.CursorX = col->StartPos + 1;
+  uzel* r = row;
+  uzel* c = col;
+  WriteCellText(s, text, r, c, 0, kKeyReplace);
+}
+
+// The view as a program write leaves it: the current row as it was, the
+// column written current when it belongs to the current table, the
+// window's view back, the scroll offsets where they still apply, and the
+// cursor at the start of the current cell.
+void ViewAfterWrite(Session& s, const KeptView& kept, const TableLists& lists, const ShownWidth& shown, uzel* col) {
+  okno2* w = s.CurWin;
+  s.CurRow = kept.CurRow;
+  s.CurCol = lists.otherCols ? kept.CurCol : col;
+  RestoreWindowView(kept);
+  RestoreScroll(s, kept, s.LastRow ? NodeIndex(s.LastRow) + 1 : 0);
+  if (lists.otherRows || lists.otherCols) {
+    // Another table's columns grew: the current view is unchanged.
+    s.VisCols = shown.visCols;
+    w->GridW = shown.gridW;
+    s.CursorX = kept.CursorX;
+  } else {
+    s.VisCols = std::min(s.VisCols, w->ViewCols);
+    s.CursorX = s.CurCol ? s.CurCol->StartPos + 1 - ScrollOf(s, s.CurCol) : kept.CursorX;
+  }
+  if (s.CurRow) s.CursorY = NodeIndex(s.CurRow) + 1 - (s.CurRow->HeadNo == 0 ? s.ScrollY : 0);
+  // Without rows in the context there is nothing of the current table to keep.
+  if (s.FirstRow) StoreContext(s);
+}
+
+// What the engine changes of the view while it works, kept to be put back:
+// it works in a view as wide as any table, with positions absolute (a
+// scrollable column unscrolled).
+struct EngineView {
+  int viewCols = 0;
+  int scrollX = 0;
+  int cursorX = 0;
+  uzel* col = nullptr;
+};
+
+EngineView EnterEngineView(Session& s, uzel* col) {
+  okno2* w = s.CurWin;
+  const EngineView kept{w->ViewCols, s.ScrollX, s.CursorX, col};
+  w->ViewCols = kWideView;
+  if (col->Seq == 0) {
+    s.CursorX += s.ScrollX;
+    s.ScrollX = 0;
+  }
+  return kept;
+}
+
+void LeaveEngineView(Session& s, const EngineView& kept, uzel*& col) {
+  okno2* w = s.CurWin;
+  s.ScrollX = kept.scrollX;
+  w->ViewCols = kept.viewCols;
+  col = kept.col;
+  s.CurCol = kept.col;
+  s.CursorX = kept.cursorX;
+  s.VisCols = std::min(s.VisCols, w->ViewCols);
+}
+
+// The cell's text with `caret` clamped into it.
+std::size_t CaretIn(const std::string& t, int caret) {
+  return static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(t.size())));
+}
+
+// Cut: the clipboard's text is taken out of the cell at the caret. False
+// when the clipboard is empty and nothing changed.
+bool CutAtCaret(Session& s, uzel* row, const uzel* col, const CellPlace& cell, int caret) {
+  const std::string& clip = s.CellClipboard;
+  if (clip.empty()) return false;
+  std::string t = GetCellText(row, col);
+  t.erase(CaretIn(t, caret), clip.size());
+  const int width = CellEnd(row, cell.start) - cell.start;
+  DeleteAtStart(s, cell.start, width - 1);
+  if (row->At(cell.start) != kBorder) row->Text[static_cast<std::size_t>(cell.start - 1)] = ' ';
+  s.CursorX = cell.start;
+  PutText(s, row, cell.start, t);
+  return true;
+}
+
+// Paste: the clipboard's text is inserted at the caret. False when the
+// clipboard is empty and nothing changed.
+bool PasteAtCaret(Session& s, uzel* row, const uzel* col, const CellPlace& cell, int caret) {
+  const std::string& clip = s.CellClipboard;
+  if (clip.empty()) return false;
+  std::string t = GetCellText(row, col);
+  t.insert(CaretIn(t, caret), clip);
+  // One deletion per character of the new text; a cell whose text did not
+  // start at its first position is emptied the rest of the way, or its
+  // leftover would stay behind the pasted text.
+  const int width = CellEnd(row, cell.start) - cell.start;
+  DeleteAtStart(s, cell.start, static_cast<int>(t.size()));
+  for (int i = static_cast<int>(t.size()); i < width && !AllBlank(row, cell.start, CellEnd(row, cell.start)); ++i)
+    DeleteAtStart(s, cell.start, 1);
+  s.CursorX = cell.start;
+  PutText(s, row, cell.start, t);
+  return true;
+}
+
+// The cell becomes blank and keeps its width.
+void BlankCell(uzel* row, const CellPlace& cell) {
+  const int end = CellEnd(row, cell.start);
+  for (int p = cell.start; p < end; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
+}
+
+// Backspace or Delete: the edit box has already removed the character; the
+// table removes it too.
+void DeleteAsTheBoxDid(Session& s, const uzel* col, int key) {
+  int code = key == kKeyBackspace ? kBackspaceCode : kDeleteCode;
+  DeleteCharAt(s, code);
+  if (s.ScrollX > 0 && col->Seq == 0 && col == s.FirstScrollCol && s.LastCol->EndPos - s.ScrollX < s.CurWin->ViewCols)
+    --s.ScrollX;
+}
+
+// The line position of the edit box's first character. The box shows a
+// scrollable cell from the fixed part's border on when it starts under the
+// fixed part: a first scrollable column partly hidden, or a header cell that
+// spans the fixed part.
+int ShownStart(const Session& s, const uzel* col, int cellStart) {
+  const int edgeShown = s.FirstRow->NodePos + 1 + ScrollOf(s, col);
+  return col->Seq == 0 && (col == s.FirstScrollCol || cellStart < edgeShown) ? edgeShown : cellStart;
+}
+
+// A typed character: the one before the caret in the edit box's text. It
+// pushes the blank at the cell's end out; a full cell first widens its
+// column by one position in every row.
+void PutTypedCharacter(Session& s, uzel* row, const uzel* col, const CellPlace& cell, const std::string& text, int caret) {
+  if (caret < 1 || caret > static_cast<int>(text.size()) || text[static_cast<std::size_t>(caret - 1)] == kBorder) return;
+  const char c = text[static_cast<std::size_t>(caret - 1)];
+  int end = CellEnd(row, cell.start);
+  // Where the box put the character: the caret counts from the first
+  // position the box shows.
+  int at = caret + ShownStart(s, col, cell.start) - 1;
+  if (!TypedCharacterFits(row, cell.start, at)) {
+    WidenColumn(s);
+    const int widened = CellEnd(row, cell.start);
+    // A header line out of step with the columns may not have grown.
+    if (widened <= end || row->At(widened - 1) != ' ') return;
+    end = widened;
+  }
+  at = std::clamp(at, cell.start, end - 1);
+  row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
+  row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
+}
+
+// A scrollable cell that runs on past the view scrolls on with the typing.
+void KeepTypingInView(Session& s, const uzel* col) {
+  const okno2* w = s.CurWin;
+  if (col->Seq == 0 && col->EndPos - s.ScrollX > w->ViewCols && s.CursorX + 3 >= w->ViewCols) ++s.ScrollX;
+}
+
 }  // namespace
 
 void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings) {
@@ -282,215 +493,47 @@ void SubExtent(Session& s, uzel*& bottom, uzel*& top, uzel*& col) {
 
 void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col) {
   if (!row || !col || !s.CurWin) return;
-  okno2* w = s.CurWin;
-
-  uzel* const keptRow = s.CurRow;
-  uzel* const keptCol = s.CurCol;
-  const int keptCursorX = s.CursorX;
-  const int keptScrollX = s.ScrollX;
-  const int keptScrollY = s.ScrollY;
-  const int keptLeft = w->Left, keptTop = w->Top, keptViewCols = w->ViewCols, keptViewRows = w->ViewRows;
-  const int keptVisCols = s.VisCols, keptGridW = w->GridW;
-  uzel* const keptFirstRow = s.FirstRow;
-  uzel* const keptLastRow = s.LastRow;
-  uzel* const keptFirstCol = s.FirstCol;
-  uzel* const keptLastCol = s.LastCol;
-
-  // A program write works unscrolled in a view as wide as any table.
-  s.ScrollX = s.ScrollY = 0;
-  w->Left = w->Top = 0;
-  w->ViewCols = w->ViewRows = kWideView;
-
-  // The row (and its column list) may belong to another table: the grid
-  // operations below work on the lists of that table.
-  bool otherRows = false;
-  if (row != s.CurRow) {
-    uzel* head = ListHead(row);
-    if (head != s.FirstRow) {
-      s.FirstRow = head;
-      s.LastRow = ListTail(row);
-      otherRows = true;
-    }
-  }
-  uzel* const colHead = ListHead(col);
-  const bool otherCols = colHead != s.FirstCol;
-  if (otherCols) {
-    s.FirstCol = colHead;
-    s.LastCol = ListTail(col);
-  }
-
+  const KeptView kept = KeepView(s);
+  const ShownWidth shown{s.VisCols, s.CurWin->GridW};
+  EnterWriteView(s);
+  const TableLists lists = TakeListsOf(s, row, col);
   s.CurRow = row;
   s.CurCol = col;
   s.CursorY = NodeIndex(row) + 1;
-
-  // Empty the cell: delete at its first position once per position it has.
-  // A header cell is the whole cell that covers the column; it already holds
-  // every column it spans, and the other cells of the line are left alone.
-  const std::string written = WithoutBorders(text);
-  if (!ReplaceBodyCell(s, row, col, written)) {
-    const CellPlace cell = PlaceOf(row, col);
-    DeleteAtStart(s, cell.start, CellEnd(row, cell.start) - cell.start);
-    s.CursorX = col->StartPos + 1;
-    uzel* r = row;
-    uzel* c = col;
-    WriteCellText(s, written, r, c, 0, kKeyReplace);
-  }
-
-  if (otherRows) {
-    s.FirstRow = keptFirstRow;
-    s.LastRow = keptLastRow;
-  }
-  if (otherCols) {
-    s.FirstCol = keptFirstCol;
-    s.LastCol = keptLastCol;
-  }
-  s.CurRow = keptRow;
-  // The column written stays current, when it belongs to the current table.
-  s.CurCol = otherCols ? keptCol : col;
-  w->Left = keptLeft;
-  w->Top = keptTop;
-  w->ViewCols = keptViewCols;
-  w->ViewRows = keptViewRows;
-  s.ScrollX = s.LastCol && s.LastCol->EndPos > w->ViewCols ? keptScrollX : 0;
-  s.ScrollY = keptScrollY > 0 && s.LastRow && NodeIndex(s.LastRow) + 1 > w->ViewRows ? keptScrollY : 0;
-  if (otherRows || otherCols) {
-    // Another table's columns grew: the current view is unchanged.
-    s.VisCols = keptVisCols;
-    w->GridW = keptGridW;
-    s.CursorX = keptCursorX;
-  } else {
-    s.VisCols = std::min(s.VisCols, w->ViewCols);
-    s.CursorX = s.CurCol ? s.CurCol->StartPos + 1 - ScrollOf(s, s.CurCol) : keptCursorX;
-  }
-  if (s.CurRow) s.CursorY = NodeIndex(s.CurRow) + 1 - (s.CurRow->HeadNo == 0 ? s.ScrollY : 0);
-  // Without rows in the context there is nothing of the current table to keep.
-  if (s.FirstRow) StoreContext(s);
+  ReplaceCellText(s, row, col, WithoutBorders(text));
+  GiveListsBack(s, lists);
+  ViewAfterWrite(s, kept, lists, shown, col);
 }
 
 void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key) {
   if (!row || !col || !s.CurWin || !s.FirstRow) return;
-  okno2* w = s.CurWin;
   // The engine works on the cell of `row` under `col`, which are current.
   s.CurRow = row;
   s.CurCol = col;
-
-  const int keptViewCols = w->ViewCols;
-  const int keptScrollX = s.ScrollX;
-  const int keptCursorX = s.CursorX;
-  uzel* const keptCol = col;
-  w->ViewCols = kWideView;
-  if (col->Seq == 0) {
-    // Positions are absolute while the engine works.
-    s.CursorX += s.ScrollX;
-    s.ScrollX = 0;
-  }
+  const EngineView view = EnterEngineView(s, col);
   const CellPlace cell = PlaceOf(row, col);
-  const auto restore = [&] {
-    s.ScrollX = keptScrollX;
-    w->ViewCols = keptViewCols;
-    col = keptCol;
-    s.CurCol = keptCol;
-    s.CursorX = keptCursorX;
-    s.VisCols = std::min(s.VisCols, w->ViewCols);
-  };
 
   if (key == kKeyReplace) {
     s.CursorX = cell.start;
     PutText(s, row, cell.start, text);
-    restore();
+    LeaveEngineView(s, view, col);
+    return;
+  }
+  if (key == kKeyCut || key == kKeyPaste || text.empty()) {
+    bool wrote = true;
+    if (key == kKeyCut) wrote = CutAtCaret(s, row, col, cell, caret);
+    else if (key == kKeyPaste) wrote = PasteAtCaret(s, row, col, cell, caret);
+    else BlankCell(row, cell);  // the edit box was cleared
+    LeaveEngineView(s, view, col);
+    if (wrote) StoreContext(s);
     return;
   }
 
-  if (key == kKeyCut) {
-    // The clipboard's text is taken out of the cell at the caret.
-    const std::string& clip = s.CellClipboard;
-    if (clip.empty()) {
-      restore();
-      return;
-    }
-    std::string t = GetCellText(row, col);
-    const std::size_t at = static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(t.size())));
-    t.erase(at, clip.size());
-    const int width = CellEnd(row, cell.start) - cell.start;
-    DeleteAtStart(s, cell.start, width - 1);
-    if (row->At(cell.start) != kBorder) row->Text[static_cast<std::size_t>(cell.start - 1)] = ' ';
-    s.CursorX = cell.start;
-    PutText(s, row, cell.start, t);
-    restore();
-    StoreContext(s);
-    return;
-  }
-
-  if (key == kKeyPaste) {
-    // The clipboard's text is inserted at the caret.
-    const std::string& clip = s.CellClipboard;
-    if (clip.empty()) {
-      restore();
-      return;
-    }
-    std::string t = GetCellText(row, col);
-    const std::size_t at = static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(t.size())));
-    t.insert(at, clip);
-    // One deletion per character of the new text; a cell whose text did not
-    // start at its first position is emptied the rest of the way, or its
-    // leftover would stay behind the pasted text.
-    const int width = CellEnd(row, cell.start) - cell.start;
-    DeleteAtStart(s, cell.start, static_cast<int>(t.size()));
-    for (int i = static_cast<int>(t.size()); i < width && !AllBlank(row, cell.start, CellEnd(row, cell.start)); ++i)
-      DeleteAtStart(s, cell.start, 1);
-    s.CursorX = cell.start;
-    PutText(s, row, cell.start, t);
-    restore();
-    StoreContext(s);
-    return;
-  }
-
-  if (text.empty()) {
-    // The edit box was cleared: the cell becomes blank and keeps its width.
-    const int end = CellEnd(row, cell.start);
-    for (int p = cell.start; p < end; ++p) row->Text[static_cast<std::size_t>(p - 1)] = ' ';
-    restore();
-    StoreContext(s);
-    return;
-  }
-
-  restore();
-  const int b = ScrollOf(s, col);
-  // The edit box shows a scrollable cell from the fixed part's border on
-  // when it starts under the fixed part: a first scrollable column partly
-  // hidden, or a header cell that spans the fixed part.
-  const int edgeShown = s.FirstRow->NodePos + 1 + b;
-  const int shown =
-      col->Seq == 0 && (col == s.FirstScrollCol || cell.start < edgeShown) ? edgeShown : cell.start;
-
-  if (key == kKeyBackspace || key == kKeyDelete) {
-    // The edit box has already removed the character; the table follows.
-    int code = key == kKeyBackspace ? kBackspaceCode : kDeleteCode;
-    DeleteCharAt(s, code);
-    if (s.ScrollX > 0 && col->Seq == 0 && col == s.FirstScrollCol && s.LastCol->EndPos - s.ScrollX < w->ViewCols)
-      --s.ScrollX;
-  } else if (caret >= 1 && caret <= static_cast<int>(text.size()) &&
-             text[static_cast<std::size_t>(caret - 1)] != kBorder) {
-    const char c = text[static_cast<std::size_t>(caret - 1)];
-    int end = CellEnd(row, cell.start);
-    bool write = true;
-    // Where the box put the character: the caret counts from the first
-    // position the box shows.
-    int at = caret + shown - 1;
-    if (!TypedCharacterFits(row, cell.start, at)) {
-      // The cell is full: its column grows by one position in every row.
-      WidenColumn(s);
-      const int widened = CellEnd(row, cell.start);
-      write = widened > end && row->At(widened - 1) == ' ';
-      end = widened;
-    }
-    if (write) {
-      at = std::clamp(at, cell.start, end - 1);
-      row->Text.insert(static_cast<std::size_t>(at - 1), 1, c);
-      row->Text.erase(static_cast<std::size_t>(end - 1), 1);  // the blank pushed out
-    }
-  }
-  if (col->Seq == 0 && col->EndPos - s.ScrollX > w->ViewCols && s.CursorX + 3 >= w->ViewCols) ++s.ScrollX;
+  // The edit box has changed by one key: the table follows it.
+  LeaveEngineView(s, view, col);
+  if (key == kKeyBackspace || key == kKeyDelete) DeleteAsTheBoxDid(s, col, key);
+  else PutTypedCharacter(s, row, col, cell, text, caret);
+  KeepTypingInView(s, col);
   StoreContext(s);
 }
 

@@ -79,6 +79,149 @@ int BodyRows(const Session& s) {
   return n;
 }
 
+// The column DeleteColumn takes out: its borders, its width (inner
+// positions and one border), whether it is fixed, and its neighbours.
+struct GoingColumn {
+  int p0 = 0;  // StartPos
+  int q0 = 0;  // EndPos
+  int w = 0;   // EndPos - StartPos
+  bool fixed = false;
+  uzel* prev = nullptr;
+  uzel* next = nullptr;
+};
+
+// H: the first header row in which the column is a cell of its own, or the
+// first body row (null when the table has neither).
+uzel* FirstOwnCellRow(const Session& s, const GoingColumn& g) {
+  uzel* h = s.FirstRow;
+  while (h && h->HeadNo != 0 && !(h->At(g.p0) == kBorder && h->At(g.q0) == kBorder)) h = h->Next;
+  return h;
+}
+
+// The neighbour that becomes current, and whether the column's left border
+// goes with it instead of its right one.
+struct Neighbour {
+  uzel* col = nullptr;
+  bool leftBorder = false;
+};
+
+// Decided by the cell above H that spans the column: the column on the
+// side the cell carries on to.
+Neighbour NeighbourTakingOver(const Session& s, const uzel* h, uzel* col, const GoingColumn& g) {
+  Neighbour n{g.prev ? g.prev : g.next, false};
+  if (h == s.FirstRow) return n;
+  const uzel* above = h->Prev;
+  uzel* spanLast = col;
+  const int cs = HeadCellSpan(spanLast, above);
+  const bool startsHere = cs == g.p0 + 1;
+  if (spanLast != col) {
+    n.col = startsHere ? g.next : g.prev;
+  } else if (above->At(g.q0) == kBorder && cs < g.p0 + 1) {
+    n.col = g.prev;
+    n.leftBorder = true;
+  } else {
+    n.col = startsHere ? g.next : g.prev;
+  }
+  if (!n.col) n = {g.prev ? g.prev : g.next, false};
+  return n;
+}
+
+// Removes the column from H and every row below: its inner characters and
+// its right border, or its left border and inner characters.
+void EraseColumnFrom(uzel* h, const GoingColumn& g, bool leftBorder) {
+  const int from = leftBorder ? g.p0 : g.p0 + 1;
+  for (uzel* r = h; r; r = r->Next) {
+    EraseAt(r, from, g.w);
+    if (g.fixed && r->NodePos >= g.q0) r->NodePos -= g.w;
+  }
+}
+
+// The header rows above H still span the column's width. Their spanning
+// cells give up what trailing blanks they all have; the rest is made up by
+// widening the neighbour in H and below.
+void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
+  // A spanning cell that reaches past the fixed part (a title over the
+  // whole table) says nothing about where the fixed part ends: in its row
+  // the fixed edge moves as it does in H and below.
+  std::vector<uzel*> pastEdge;
+  if (g.fixed)
+    for (uzel* r = s.FirstRow; r != h; r = r->Next)
+      if (r->NodePos >= g.q0 && CellEnd(r, CellOpen(r, g.p0 + 1) + 1) > r->NodePos) pastEdge.push_back(r);
+  const auto isPastEdge = [&](const uzel* r) {
+    return std::find(pastEdge.begin(), pastEdge.end(), r) != pastEdge.end();
+  };
+  for (uzel* r : pastEdge) r->NodePos -= g.w;
+  int d = g.w;
+  for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
+    const int open = CellOpen(r, g.p0 + 1);
+    const int close = CellEnd(r, open + 1);
+    int blanks = 0;
+    for (int p = close - 1; p > open && r->At(p) == ' '; --p) ++blanks;
+    d = std::min(d, blanks);
+  }
+  if (d > 0) {
+    for (uzel* r = s.FirstRow; r != h; r = r->Next) {
+      const int close = CellEnd(r, CellOpen(r, g.p0 + 1) + 1);
+      EraseAt(r, close - d, d);
+      if (g.fixed && !isPastEdge(r) && r->NodePos >= close) r->NodePos -= d;
+    }
+  }
+  const int extra = g.w - d;
+  if (extra <= 0) return;
+  int at;
+  if (!g.next) at = g.p0;
+  else if (leftBorder) at = g.prev->EndPos;
+  else at = g.next->EndPos - (g.next->StartPos - g.p0);
+  for (uzel* r = h; r; r = r->Next) {
+    InsertBlanksAt(r, at, extra);
+    // Every position from the insertion on moved right.
+    if (g.fixed && r->NodePos >= at) r->NodePos += extra;
+  }
+  for (uzel* r : pastEdge)
+    if (r->NodePos >= at) r->NodePos += extra;
+}
+
+// The column node goes; the first column's LineNo stays with the list.
+void UnlinkColumn(Session& s, uzel* col) {
+  uzel* node = col;
+  if (col == s.FirstCol) {
+    const int lineNo = col->LineNo;
+    NodeListOp(s, 'F', s.FirstCol, s.LastCol, node);
+    s.FirstCol->LineNo = lineNo;
+  } else {
+    NodeListOp(s, 'O', s.FirstCol, s.LastCol, node);
+  }
+}
+
+// Borders from the last row; the fixed columns are those that end within
+// the fixed part.
+void BordersAndLevelsFromLastRow(Session& s) {
+  BordersFromLastRow(s);
+  int seq = 0;
+  for (uzel* c = s.FirstCol; c; c = c->Next) {
+    if (c == s.FirstCol || (seq != 0 && c->EndPos <= s.FirstRow->NodePos)) c->Seq = ++seq;
+    else seq = c->Seq = 0;
+  }
+}
+
+// The neighbour made current is scrolled into view, the table's right end
+// kept at the view's edge, and the cursor put at the neighbour's end.
+void ScrollToNeighbour(Session& s, const uzel* neighbour) {
+  const int viewCols = s.CurWin->ViewCols;
+  if (neighbour->Seq == 0) {
+    if (neighbour->StartPos - s.ScrollX < s.FirstRow->NodePos)
+      s.ScrollX = std::max(0, neighbour->StartPos - s.FirstRow->NodePos);
+  }
+  if (neighbour->Seq == 0 && neighbour->EndPos - s.ScrollX > viewCols) {
+    s.ScrollX = neighbour->EndPos - viewCols;
+  } else if (s.LastCol->EndPos < viewCols) {
+    s.ScrollX = 0;
+  } else if (s.ScrollX > 0 && s.LastCol->EndPos - s.ScrollX < viewCols) {
+    s.ScrollX = s.LastCol->EndPos - viewCols;
+  }
+  s.CursorX = neighbour->EndPos - 1 - ScrollOf(s, neighbour);
+}
+
 }  // namespace
 
 void DeleteCharAt(Session& s, int& code) {
@@ -267,130 +410,18 @@ void DeleteColumn(Session& s) {
   if (col == s.FirstCol && (!col->Next || col->Next->Seq == 0)) return;
   if (col == s.LastCol && (!col->Prev || col->Prev->Seq != 0)) return;
   uzel* const keptRow = s.CurRow;
-  const int p0 = col->StartPos;
-  const int q0 = col->EndPos;
-  const int w = q0 - p0;
-  const bool fixed = col->Seq != 0;
-  uzel* const prev = col->Prev;
-  uzel* const next = col->Next;
-
-  // H: the first header row in which the column is a cell of its own, or
-  // the first body row.
-  uzel* h = s.FirstRow;
-  while (h && h->HeadNo != 0 && !(h->At(p0) == kBorder && h->At(q0) == kBorder)) h = h->Next;
+  const GoingColumn going{col->StartPos, col->EndPos, col->EndPos - col->StartPos, col->Seq != 0, col->Prev,
+                          col->Next};
+  uzel* const h = FirstOwnCellRow(s, going);
   if (!h) return;
-
-  // The neighbour that becomes current, from the cell above H that spans
-  // the column.
-  uzel* neighbour = prev ? prev : next;
-  bool leftBorder = false;
-  if (h != s.FirstRow) {
-    const uzel* above = h->Prev;
-    uzel* spanLast = col;
-    const int cs = HeadCellSpan(spanLast, above);
-    const bool startsHere = cs == p0 + 1;
-    if (spanLast != col) {
-      neighbour = startsHere ? next : prev;
-    } else if (above->At(q0) == kBorder && cs < p0 + 1) {
-      neighbour = prev;
-      leftBorder = true;
-    } else {
-      neighbour = startsHere ? next : prev;
-    }
-    if (!neighbour) {
-      neighbour = prev ? prev : next;
-      leftBorder = false;
-    }
-  }
-
-  // Remove the column from H and every row below: its inner characters and
-  // its right border, or its left border and inner characters.
-  const int from = leftBorder ? p0 : p0 + 1;
-  for (uzel* r = h; r; r = r->Next) {
-    EraseAt(r, from, w);
-    if (fixed && r->NodePos >= q0) r->NodePos -= w;
-  }
-
-  // The header rows above H still span the column's width. Their spanning
-  // cells give up what trailing blanks they all have; the rest is made up
-  // by widening the neighbour in H and below.
-  if (h != s.FirstRow) {
-    // A spanning cell that reaches past the fixed part (a title over the
-    // whole table) says nothing about where the fixed part ends: in its row
-    // the fixed edge moves as it does in H and below.
-    std::vector<uzel*> pastEdge;
-    if (fixed)
-      for (uzel* r = s.FirstRow; r != h; r = r->Next)
-        if (r->NodePos >= q0 && CellEnd(r, CellOpen(r, p0 + 1) + 1) > r->NodePos) pastEdge.push_back(r);
-    const auto isPastEdge = [&](const uzel* r) {
-      return std::find(pastEdge.begin(), pastEdge.end(), r) != pastEdge.end();
-    };
-    for (uzel* r : pastEdge) r->NodePos -= w;
-    int d = w;
-    for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
-      const int open = CellOpen(r, p0 + 1);
-      const int close = CellEnd(r, open + 1);
-      int blanks = 0;
-      for (int p = close - 1; p > open && r->At(p) == ' '; --p) ++blanks;
-      d = std::min(d, blanks);
-    }
-    if (d > 0) {
-      for (uzel* r = s.FirstRow; r != h; r = r->Next) {
-        const int close = CellEnd(r, CellOpen(r, p0 + 1) + 1);
-        EraseAt(r, close - d, d);
-        if (fixed && !isPastEdge(r) && r->NodePos >= close) r->NodePos -= d;
-      }
-    }
-    const int extra = w - d;
-    if (extra > 0) {
-      int at;
-      if (!next) at = p0;
-      else if (leftBorder) at = prev->EndPos;
-      else at = next->EndPos - (next->StartPos - p0);
-      for (uzel* r = h; r; r = r->Next) {
-        InsertBlanksAt(r, at, extra);
-        // Every position from the insertion on moved right.
-        if (fixed && r->NodePos >= at) r->NodePos += extra;
-      }
-      for (uzel* r : pastEdge)
-        if (r->NodePos >= at) r->NodePos += extra;
-    }
-  }
-
-  // The column node goes; the first column's LineNo stays with the list.
-  uzel* node = col;
-  if (col == s.FirstCol) {
-    const int lineNo = col->LineNo;
-    NodeListOp(s, 'F', s.FirstCol, s.LastCol, node);
-    s.FirstCol->LineNo = lineNo;
-  } else {
-    NodeListOp(s, 'O', s.FirstCol, s.LastCol, node);
-  }
-
-  // Borders from the last row; the fixed columns are those that end within
-  // the fixed part.
-  BordersFromLastRow(s);
-  int seq = 0;
-  for (uzel* c = s.FirstCol; c; c = c->Next) {
-    if (c == s.FirstCol || (seq != 0 && c->EndPos <= s.FirstRow->NodePos)) c->Seq = ++seq;
-    else seq = c->Seq = 0;
-  }
-
-  s.CurCol = neighbour;
+  const Neighbour neighbour = NeighbourTakingOver(s, h, col, going);
+  EraseColumnFrom(h, going, neighbour.leftBorder);
+  if (h != s.FirstRow) CloseSpanningCells(s, h, going, neighbour.leftBorder);
+  UnlinkColumn(s, col);
+  BordersAndLevelsFromLastRow(s);
+  s.CurCol = neighbour.col;
   s.CurRow = keptRow;
-  const int viewCols = s.CurWin->ViewCols;
-  if (neighbour->Seq == 0) {
-    if (neighbour->StartPos - s.ScrollX < s.FirstRow->NodePos)
-      s.ScrollX = std::max(0, neighbour->StartPos - s.FirstRow->NodePos);
-  }
-  if (neighbour->Seq == 0 && neighbour->EndPos - s.ScrollX > viewCols) {
-    s.ScrollX = neighbour->EndPos - viewCols;
-  } else if (s.LastCol->EndPos < viewCols) {
-    s.ScrollX = 0;
-  } else if (s.ScrollX > 0 && s.LastCol->EndPos - s.ScrollX < viewCols) {
-    s.ScrollX = s.LastCol->EndPos - viewCols;
-  }
-  s.CursorX = neighbour->EndPos - 1 - ScrollOf(s, neighbour);
+  ScrollToNeighbour(s, neighbour.col);
   Reload(s);
 }
 

@@ -52,6 +52,100 @@ bool Below(const uzel* row, const uzel* stop) {
   return false;
 }
 
+// No row was inserted: the cell's last line was blank and takes the text
+// right of the cursor; the cursor goes down with it.
+void TakeIntoBlankLastLine(Session& s) {
+  SplitCellAtCursor(s, s.CurCol);
+  if (s.SplitRow->Next) s.CurRow = s.SplitRow->Next;
+  s.SplitRow = nullptr;
+  const int idx = NodeIndex(s.CurRow);
+  if (s.CurRow->HeadNo == 0) {
+    if (s.CurWin && idx + 1 > s.CurWin->ViewRows) s.ScrollY = idx + 1 - s.CurWin->ViewRows;
+    s.CursorY = idx + 1 - s.ScrollY;
+  } else {
+    s.CursorY = idx + 1;
+  }
+}
+
+// The level columns left of CurCol whose cells reach below the split line
+// close the gap the new line made (their texts move up), column by column
+// until the first whose cell ends at the split line; the current column's
+// cell is split at the cursor.
+void CloseUpLevelsAndSplit(Session& s, bool head, uzel* bottom) {
+  uzel* col = s.FirstCol;
+  uzel* r = s.CurRow;
+  uzel* top = s.CurRow;
+  for (;;) {
+    ShiftCellUp(s, r, bottom, col);
+    col = col->Next;
+    if (!col) return;
+    if (head) HeadCellSpan(col, s.CurRow);
+    bottom = s.CurRow;
+    CellExtent(s, bottom, top, col);
+    if (col == s.CurCol) {
+      SplitCellAtCursor(s, col);
+      return;
+    }
+    r = s.CurRow;
+    if (s.CurRow == bottom) break;
+  }
+  if (col != s.CurCol) SplitCellAtCursor(s, s.CurCol);
+}
+
+// A line was inserted in the current group: the cells that span it close
+// up and the current cell is split at the cursor, which goes to the line
+// below.
+void MoveAfterLineInserted(Session& s) {
+  const int a = s.CurRow->HeadNo != 0 ? 0 : s.ScrollY;
+  uzel* savedCol = s.CurCol;
+  const bool head = s.CurRow->HeadNo != 0;
+  if (head) HeadCellSpan(s.CurCol, s.CurRow);
+  uzel* bottom = s.CurRow;
+  uzel* top = s.CurRow;
+  CellExtent(s, bottom, top, s.FirstCol);
+  if (s.CurRow == bottom) SplitCellAtCursor(s, s.CurCol);
+  else if (savedCol == s.FirstCol) SplitCellAtCursor(s, s.FirstCol);
+  else CloseUpLevelsAndSplit(s, head, bottom);
+  s.CurCol = savedCol;
+  s.CurRow = s.SplitRow->Next ? s.SplitRow->Next : s.SplitRow;
+  s.CursorY = NodeIndex(s.CurRow) + 1 - a;
+}
+
+// A new node was inserted below the current one. Its parent's cells (the
+// level columns up to the one whose right border is where the new node
+// starts) span it: their texts below it move up one line, once, so that the
+// blank line goes to the end of each cell.
+void MoveAfterNodeInserted(Session& s) {
+  uzel* savedRow = s.CurRow;
+  uzel* savedCol = s.CurCol;
+  uzel* parent = nullptr;
+  for (uzel* c = s.FirstCol; c; c = c->Next)
+    if (c->EndPos == s.CurRow->NodePos) {
+      parent = c;
+      break;
+    }
+  if (parent && s.SplitRow->Next) {
+    s.CurCol = parent;
+    uzel* bottom = s.CurRow;
+    uzel* top = s.CurRow;
+    CellExtent(s, bottom, top, s.FirstCol);
+    uzel* r = s.SplitRow->Next;
+    uzel* col = s.FirstCol;
+    if (s.CurRow != bottom) {
+      for (;;) {
+        ShiftCellUp(s, r, bottom, col);
+        if (col == s.CurCol || !col->Next) break;
+        col = col->Next;
+        bottom = s.CurRow;
+        CellExtent(s, bottom, top, col);
+        r = s.SplitRow->Next;
+      }
+    }
+  }
+  s.CurCol = savedCol;
+  s.CurRow = savedRow;
+}
+
 }  // namespace
 
 int HeadCellSpan(uzel*& col, const uzel* row) {
@@ -193,102 +287,9 @@ void MoveCellTexts(Session& s, int code, int inserted) {
     s.SplitRow = nullptr;
     return;
   }
-  const int a = s.CurRow->HeadNo != 0 ? 0 : s.ScrollY;
-
-  if (inserted == 0) {
-    // No row was inserted: the cell's last line was blank and takes the text.
-    SplitCellAtCursor(s, s.CurCol);
-    if (s.SplitRow->Next) s.CurRow = s.SplitRow->Next;
-    s.SplitRow = nullptr;
-    const int idx = NodeIndex(s.CurRow);
-    if (s.CurRow->HeadNo == 0) {
-      if (s.CurWin && idx + 1 > s.CurWin->ViewRows) s.ScrollY = idx + 1 - s.CurWin->ViewRows;
-      s.CursorY = idx + 1 - s.ScrollY;
-    } else {
-      s.CursorY = idx + 1;
-    }
-    return;
-  }
-
-  if (code == 28) {
-    // A line was inserted in the current group. The level columns whose cells
-    // reach below it close the gap (their texts move up), and the current
-    // column's cell is split at the cursor.
-    uzel* savedCol = s.CurCol;
-    uzel* col = s.FirstCol;
-    uzel* r = s.CurRow;
-    const bool head = s.CurRow->HeadNo != 0;
-    if (head) HeadCellSpan(s.CurCol, s.CurRow);
-    uzel* bottom = s.CurRow;
-    uzel* top = s.CurRow;
-    CellExtent(s, bottom, top, s.FirstCol);
-    if (s.CurRow == bottom) {
-      SplitCellAtCursor(s, s.CurCol);
-    } else if (savedCol == s.FirstCol) {
-      SplitCellAtCursor(s, s.FirstCol);
-    } else {
-      bool done = false;
-      for (;;) {
-        ShiftCellUp(s, r, bottom, col);
-        col = col->Next;
-        if (!col) {
-          done = true;
-          break;
-        }
-        if (head) HeadCellSpan(col, s.CurRow);
-        bottom = s.CurRow;
-        CellExtent(s, bottom, top, col);
-        if (col == s.CurCol) {
-          SplitCellAtCursor(s, col);
-          done = true;
-          break;
-        }
-        r = s.CurRow;
-        if (s.CurRow == bottom) break;
-      }
-      if (!done && col != s.CurCol) SplitCellAtCursor(s, s.CurCol);
-    }
-    s.CurCol = savedCol;
-    s.CurRow = s.SplitRow->Next ? s.SplitRow->Next : s.SplitRow;
-    s.CursorY = NodeIndex(s.CurRow) + 1 - a;
-    s.SplitRow = nullptr;
-    return;
-  }
-
-  if (code == 62) {
-    // A new node was inserted below the current one. Its parent's cells (the
-    // level columns up to the one whose right border is where the new node
-    // starts) span it: their texts below it move up one line, once, so that
-    // the blank line goes to the end of each cell.
-    uzel* savedRow = s.CurRow;
-    uzel* savedCol = s.CurCol;
-    uzel* parent = nullptr;
-    for (uzel* c = s.FirstCol; c; c = c->Next)
-      if (c->EndPos == s.CurRow->NodePos) {
-        parent = c;
-        break;
-      }
-    if (parent && s.SplitRow->Next) {
-      s.CurCol = parent;
-      uzel* bottom = s.CurRow;
-      uzel* top = s.CurRow;
-      CellExtent(s, bottom, top, s.FirstCol);
-      uzel* r = s.SplitRow->Next;
-      uzel* col = s.FirstCol;
-      if (s.CurRow != bottom) {
-        for (;;) {
-          ShiftCellUp(s, r, bottom, col);
-          if (col == s.CurCol || !col->Next) break;
-          col = col->Next;
-          bottom = s.CurRow;
-          CellExtent(s, bottom, top, col);
-          r = s.SplitRow->Next;
-        }
-      }
-    }
-    s.CurCol = savedCol;
-    s.CurRow = savedRow;
-  }
+  if (inserted == 0) TakeIntoBlankLastLine(s);
+  else if (code == 28) MoveAfterLineInserted(s);
+  else if (code == 62) MoveAfterNodeInserted(s);
   s.SplitRow = nullptr;
 }
 

@@ -2,6 +2,7 @@
 // or a new node, a new column right of the current one, the line break that
 // splits a cell at the cursor, and the standard new table.
 #include <algorithm>
+#include <string>
 
 #include "model/editing.h"
 #include "model/grid.h"
@@ -34,11 +35,9 @@ void NumberGroup(uzel* r) {
   }
 }
 
-// Links `n` next to CurRow as the list operation does: before it when
-// CurRow.Kind is 9, else after it (appended after the last row). The first
-// row keeps its place: it carries the fixed part's right border.
-// Links n before or after the current row; the rows after n move down by
-// `linesBelow` line numbers.
+// Links `n` before or after the current row as the list operation does
+// (appended after the last row); the rows after n move down by `linesBelow`
+// line numbers.
 void LinkRow(Session& s, uzel* n, bool before, int linesBelow) {
   uzel* cur = s.CurRow;
   if (!before && cur == s.LastRow) {
@@ -51,6 +50,88 @@ void LinkRow(Session& s, uzel* n, bool before, int linesBelow) {
   cur->Kind = kind;
 }
 
+// Where the node of a row inserted after CurRow starts. A new node at the
+// level of a fixed CurCol goes after the whole cell: CurRow moves to the
+// cell's last line first.
+int NewRowNodePos(Session& s, bool newNode) {
+  uzel* cur = s.CurRow;
+  uzel* const col = s.CurCol;
+  const bool header = cur->HeadNo != 0;
+  if (col->Seq == 0) {
+    if (header) return s.FirstRow->NodePos;
+    uzel* level = nullptr;
+    int levelCode = 0;
+    FindNodeLevel(s, level, levelCode);
+    return levelCode == 12 ? level->StartPos : level->EndPos;
+  }
+  if (!newNode) {
+    if (cur == s.LastRow) return cur->NodePos;
+    if (header) return s.FirstRow->NodePos;
+    uzel* level = nullptr;
+    int levelCode = 0;
+    FindNodeLevel(s, level, levelCode);
+    return level->EndPos;
+  }
+  uzel* bottom = cur;
+  uzel* top = cur;
+  CellExtent(s, bottom, top, col);
+  s.CurRow = cur = bottom;
+  // The cell texts above the new row close up from the row it follows.
+  if (header) s.SplitRow = cur;
+  if (cur->Seq != 0 && cur->NodePos < col->StartPos) {
+    for (uzel* r = cur; r && r->Seq > 1; r = r->Prev) r->NodePos = col->StartPos;
+    if (top->Next && top->Next->NodePos < top->NodePos) top->NodePos = top->Next->NodePos;
+  }
+  return col->StartPos;
+}
+
+// A blank line `width` long with the borders of `like`.
+std::string BlankLineLike(const uzel* like, int width) {
+  std::string text(static_cast<std::size_t>(width), ' ');
+  for (int p = 1; p <= width; ++p)
+    if (like->At(p) == kBorder) text[static_cast<std::size_t>(p - 1)] = kBorder;
+  return text;
+}
+
+// Links the new row `n` next to CurRow with its line number: after it, or
+// in its place when CurRow.Kind is 9 (not for the first row), the rows
+// after it moving down.
+void LinkNewRow(Session& s, uzel* n, bool newNode) {
+  uzel* const cur = s.CurRow;
+  const bool before = cur->Kind == 9 && cur != s.FirstRow;
+  if (!before) {
+    const int step = newNode ? 2 : 1;
+    n->LineNo = cur->LineNo + step;
+    LinkRow(s, n, false, step);
+    return;
+  }
+  // The current row and every row after it move down, a new node keeping
+  // two lines from the rows on either side.
+  const uzel* prev = cur->Prev;
+  const bool prevInGroup = prev && prev->LineNo == cur->LineNo - 1;
+  n->LineNo = newNode && prevInGroup ? cur->LineNo + 1 : cur->LineNo;
+  const int shift = newNode ? n->LineNo + 2 - cur->LineNo : 1;
+  if (!newNode) {
+    n->Seq = cur->Seq;
+    // Inserted as the first line of the group, the row carries its start.
+    if (!prevInGroup) n->NodePos = cur->NodePos;
+  }
+  LinkRow(s, n, true, shift);
+}
+
+// The view follows the new row at `index`: scrolled when it lies below the
+// view, one more row shown otherwise.
+void ScrollToNewRow(Session& s, int index) {
+  const int viewRows = s.CurWin->ViewRows;
+  if (s.CursorY > viewRows) {
+    s.ScrollY = s.CursorY - viewRows;
+    s.CursorY = index + 1 - s.ScrollY;
+    s.VisRows = viewRows;
+  } else {
+    s.VisRows = std::min(s.VisRows + 1, viewRows);
+  }
+}
+
 }  // namespace
 
 void InsertRow(Session& s, int code) {
@@ -58,81 +139,20 @@ void InsertRow(Session& s, int code) {
   if (!s.CurRow || !s.CurCol || !s.FirstRow || !s.LastRow || !s.FirstCol || !s.LastCol || !s.CurWin) return;
   const bool newNode = code == kInsertNode;
   s.InsertionCode = newNode ? 26 : 0;
-  uzel* cur = s.CurRow;
   uzel* const col = s.CurCol;
-  const bool header = cur->HeadNo != 0;
-  if (newNode) s.SplitRow = header ? cur : nullptr;
+  const bool header = s.CurRow->HeadNo != 0;
+  if (newNode) s.SplitRow = header ? s.CurRow : nullptr;
 
   auto* n = new uzel;  // Reserved, StartPos, EndPos and Kind 0
-
-  // Where the new row's node starts.
-  if (col->Seq != 0) {
-    if (!newNode) {
-      if (cur == s.LastRow) {
-        n->NodePos = cur->NodePos;
-      } else if (header) {
-        n->NodePos = s.FirstRow->NodePos;
-      } else {
-        uzel* level = nullptr;
-        int levelCode = 0;
-        FindNodeLevel(s, level, levelCode);
-        n->NodePos = level->EndPos;
-      }
-    } else {
-      // A new node at the level of CurCol goes after the whole cell.
-      uzel* bottom = cur;
-      uzel* top = cur;
-      CellExtent(s, bottom, top, col);
-      s.CurRow = cur = bottom;
-      // The cell texts above the new row close up from the row it follows.
-      if (header) s.SplitRow = cur;
-      if (cur->Seq != 0 && cur->NodePos < col->StartPos) {
-        for (uzel* r = cur; r && r->Seq > 1; r = r->Prev) r->NodePos = col->StartPos;
-        if (top->Next && top->Next->NodePos < top->NodePos) top->NodePos = top->Next->NodePos;
-      }
-      n->NodePos = col->StartPos;
-    }
-  } else if (header) {
-    n->NodePos = s.FirstRow->NodePos;
-  } else {
-    uzel* level = nullptr;
-    int levelCode = 0;
-    FindNodeLevel(s, level, levelCode);
-    n->NodePos = levelCode == 12 ? level->StartPos : level->EndPos;
-  }
-
+  n->NodePos = NewRowNodePos(s, newNode);
+  uzel* const cur = s.CurRow;  // a new node goes after the whole cell
   // A further line makes the current row the first line of a group, when it
   // was a group of its own (Seq 0), so that the group reads 1, 2, ...
   if (!newNode && cur->Seq == 0) cur->Seq = 1;
   n->Seq = newNode ? 0 : cur->Seq + 1;
   n->HeadNo = header ? cur->HeadNo + 1 : 0;
-
-  // A blank line with the borders of the current row.
-  const int width = s.LastCol->EndPos;
-  n->Text.assign(static_cast<std::size_t>(width), ' ');
-  for (int p = 1; p <= width; ++p)
-    if (cur->At(p) == kBorder) n->Text[static_cast<std::size_t>(p - 1)] = kBorder;
-
-  const bool before = cur->Kind == 9 && cur != s.FirstRow;
-  if (before) {
-    // The new row takes the current row's place; the current row and every
-    // row after it move down, a new node keeping two lines from the rows
-    // on either side.
-    const uzel* prev = cur->Prev;
-    const bool prevInGroup = prev && prev->LineNo == cur->LineNo - 1;
-    n->LineNo = newNode && prevInGroup ? cur->LineNo + 1 : cur->LineNo;
-    const int shift = newNode ? n->LineNo + 2 - cur->LineNo : 1;
-    if (!newNode) {
-      n->Seq = cur->Seq;
-      // Inserted as the first line of the group, the row carries its start.
-      if (!prevInGroup) n->NodePos = cur->NodePos;
-    }
-    LinkRow(s, n, true, shift);
-  } else {
-    const int step = newNode ? 2 : 1;
-    n->LineNo = cur->LineNo + step;
-    LinkRow(s, n, false, step);
-  }
+  n->Text = BlankLineLike(cur, s.LastCol->EndPos);
+  LinkNewRow(s, n, newNode);
   s.CurRow = n;
   const int index = NodeIndex(n);
   s.CursorY = index + 1;
@@ -146,14 +166,7 @@ void InsertRow(Session& s, int code) {
   if (newNode && !header && col != s.FirstCol)
     s.SplitRow = n->Next && n->Next->NodePos < n->NodePos ? nullptr : n->Prev;
 
-  const int viewRows = s.CurWin->ViewRows;
-  if (s.CursorY > viewRows) {
-    s.ScrollY = s.CursorY - viewRows;
-    s.CursorY = index + 1 - s.ScrollY;
-    s.VisRows = viewRows;
-  } else {
-    s.VisRows = std::min(s.VisRows + 1, viewRows);
-  }
+  ScrollToNewRow(s, index);
   if (newNode && s.SplitRow) MoveCellTexts(s, kInsertNode, s.InsertionCode);
   s.SplitRow = nullptr;
   s.InsertionCode = 26;

@@ -4,6 +4,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_rules.h"
 #include "platform/platform.h"
 #include "shell/display.h"
 #include "shell/messages.h"
@@ -41,23 +42,14 @@ CommandOutcome Finish(Session& s, int repaint) {
   return {repaint, true};
 }
 
-bool IsLastFixed(const uzel* col) { return col->Seq != 0 && (!col->Next || col->Next->Seq == 0); }
-
 }  // namespace
 
 CommandOutcome InsertRowCommand(Session& s) {
   if (!LoadTable(s) || !s.Shell.NewRow.Enabled || !EditBoxVisible(s)) return {};
   okno2& w = *s.CurWin;
   const bool header = s.CurRow->HeadNo != 0;
-  // A body row must be on the screen; a header must leave the view room.
-  if (!header && NodeIndex(s.CurRow) - s.ScrollY + 1 > s.VisRows) return {};
-  if (header && w.ViewRows < NodeIndex(s.LastHeadRow) + 3) return {};
-  // A cursor on the fixed part's border moves into the fixed part; in a
-  // header row it must stand right of that border.
-  const int edge = s.FirstRow->NodePos;
   int x = s.CursorX;
-  if (x == edge) --x;
-  if (header && x < edge) return {};
+  if (!InsertRowAllowed(s, x)) return {};
   s.CursorX = x;
 
   // In a scrollable column of a body row the new node is one of the last
@@ -82,30 +74,18 @@ CommandOutcome DeleteRowCommand(Session& s) {
     return {kRepaintAfterDelete, false};
   }
   if (!s.Shell.CutRow.Enabled || !EditBoxVisible(s)) return {};
-  const bool header = s.CurRow->HeadNo != 0;
-  // A header line is not deleted from the fixed part; the only body row and
-  // the only header row stay.
-  if (header && s.CursorX < s.FirstRow->NodePos) return {};
-  if (s.CurRow == s.LastRow && s.CurRow->Prev && s.CurRow->Prev->HeadNo != 0) return {};
-  if (s.CurRow == s.FirstRow && s.CurRow->Next && s.CurRow->Next->HeadNo == 0) return {};
+  if (!DeleteRowAllowed(s)) return {};
 
   uzel* const col = s.CurCol;
-  if (col->Seq != 0 && col != s.LastFixedCol) {
+  if (DeletesWholeNode(s)) {
     // The whole node of the current row at this level.
-    uzel* bottom = s.CurRow;
-    uzel* top = s.CurRow;
-    CellExtent(s, bottom, top, col);
-    s.CurRow = top;
-    if (!Confirmed(s, MsgIcon::Warning, top == bottom ? kDeleteRowQuestion : kDeleteNodeQuestion)) {
+    const NodeRows node = NodeOfCurrentRow(s);
+    s.CurRow = node.top;
+    if (!Confirmed(s, MsgIcon::Warning, node.top == node.bottom ? kDeleteRowQuestion : kDeleteNodeQuestion)) {
       LoadContext(s);  // the record was not touched: the cursor goes back too
       return {};
     }
-    int count = NodeIndex(bottom) - NodeIndex(top) + 1;
-    // One body row always remains.
-    if (bottom == s.LastRow && top->Prev && top->Prev->HeadNo != 0) --count;
-    s.CurCol = s.LastFixedCol;
-    for (int i = 0; i < count; ++i) DeleteRow(s);
-    s.ScrollY = 0;
+    DeleteNodeRows(s, node);
     StoreContext(s);
     LoadContext(s);
     // The node held every body row: the row that remains is emptied.
@@ -127,19 +107,7 @@ CommandOutcome DeleteRowCommand(Session& s) {
 
 CommandOutcome InsertColumnCommand(Session& s) {
   if (!LoadTable(s) || !s.Shell.NewCol.Enabled || !EditBoxVisible(s)) return {};
-  const okno2& w = *s.CurWin;
-  const uzel* col = s.CurCol;
-  const int edge = s.FirstRow->NodePos;
-  // Locked levels take no new fixed column.
-  if (IsLastFixed(col) && w.LevelLock >= kLevelLocked) return {};
-  if (s.CurRow->HeadNo != 0 && s.CursorX < edge) return {};
-  if (s.LastCol->EndPos >= kMaxTableWidth) return {};
-  if (col->Seq != 0) {
-    // The scrollable part keeps some room.
-    if (w.ViewCols < edge + 6) return {};
-  } else if (!(col->EndPos - s.ScrollX > edge && col->StartPos - s.ScrollX - 2 < s.VisCols)) {
-    return {};
-  }
+  if (!InsertColumnAllowed(s)) return {};
   int result = 0;
   InsertColumn(s, result);
   if (result == 27) return {};  // cancelled by the user
@@ -149,25 +117,7 @@ CommandOutcome InsertColumnCommand(Session& s) {
 CommandOutcome DeleteColumnCommand(Session& s) {
   if (!LoadTable(s) || !s.Shell.CutCol.Enabled || !EditBoxVisible(s)) return {};
   okno2& w = *s.CurWin;
-  uzel* const col = s.CurCol;
-  const bool header = s.CurRow->HeadNo != 0;
-  const int edge = s.FirstRow->NodePos;
-  if (col == s.LastFixedCol) return {};
-  if (header && s.CursorX < edge) return {};
-  if (header) {
-    // Only a header cell of exactly this column goes with it.
-    uzel* last = col;
-    const int start = HeadCellSpan(last, s.CurRow);
-    if (start != col->StartPos + 1 || last->EndPos != col->EndPos) return {};
-  }
-  // The only fixed column and the only scrollable column stay.
-  if (col == s.FirstCol && (!col->Next || col->Next->Seq == 0)) return {};
-  if (col == s.LastCol && (!col->Prev || col->Prev->Seq != 0)) return {};
-  if (col->Seq == 0) {
-    if (s.ScrollX > 0 && !(col->EndPos - s.ScrollX > edge && col->StartPos - s.ScrollX < s.VisCols)) return {};
-    // Locked levels: only the last column may go.
-    if (w.LevelLock >= kLevelLocked && col != s.LastCol) return {};
-  }
+  if (!DeleteColumnAllowed(s)) return {};
   if (!Confirmed(s, MsgIcon::Confirmation, kDeleteColumnQuestion)) return {};
 
   DeleteColumn(s);

@@ -5,6 +5,7 @@
 // current and hands the outcome to its widgets.
 #pragma once
 
+#include "model/row_rules.h"
 #include "model/session.h"
 
 namespace velk::shell {
@@ -41,9 +42,8 @@ CommandOutcome DeleteColumnCommand(Session& s);
 // left to the base commands.
 void SetToolButtonStates(Session& s, int wParam);
 
-// The width a table may not reach by inserting a column.
-inline constexpr int kMaxTableWidth = 255;
-// A LevelLock from this value on locks the fixed columns.
-inline constexpr int kLevelLocked = 100;
+// The width limit and the level lock of the commands (model/row_rules.h).
+using velk::kLevelLocked;
+using velk::kMaxTableWidth;
 
 }  // namespace velk::shell

@@ -207,9 +207,19 @@ void CloseWindowRecord(Session& s, int handle) {
   if (okno2* const mine = RecordWithHandle(s, handle)) {
     s.CurWin = mine;
     if (mine->Name == kBaseWindowName) {
-      // A base window closes: its stored-base sheet goes with it.
+      // A base window closes: its stored-base sheet goes with it, and the
+      // base is no longer counted among the open ones (a new base counts
+      // only from its first save on).
       s.Menu.OpenBaseChecked = false;
       s.Shell.RadBut.Down = false;
+      if (mine->Mode != kModeNewBase) s.Shell.BaseOpenCount = std::max(0, s.Shell.BaseOpenCount - 1);
+      if (s.BaseBuilding == 1) {
+        // The definition of a new base ends with its window.
+        s.BaseBuilding = 0;
+        s.Menu.NewBaseChecked = false;
+        s.Shell.OpenBase1.Enabled = s.Shell.OPenBase.Enabled = true;
+        s.Shell.NewBase1.Enabled = s.Shell.NewBase.Enabled = true;
+      }
       if (!FindWindow(s, kStoredBaseName)) RemoveRecord(s, kStoredBaseName);
       s.CurWin = mine;
       s.Shell.FileNew1.Enabled = true;

@@ -422,16 +422,9 @@ void CloseButton(Session& s, TableWindows& w) {
     RecordOfFront(s, w);
     const std::string after = NameAfterClose(s);
     RecordOfFront(s, w);
-    if (s.CurWin->Name == kBase) {
-      s.Shell.BaseOpenCount = std::max(0, s.Shell.BaseOpenCount - 1);
-      if (s.BaseBuilding == 1) {
-        s.BaseBuilding = 0;
-        SetOpenBase(s, true);
-        SetNewBase(s, true);
-      }
-    } else if (s.Shell.BaseOpenCount < 2 && s.BaseBuilding == 0) {
-      SetNewBase(s, true);
-    }
+    // A base window's closing itself gives back the count of open bases
+    // and ends a definition (CloseWindowRecord), whichever command closes it.
+    if (s.CurWin->Name != kBase && s.Shell.BaseOpenCount < 2 && s.BaseBuilding == 0) SetNewBase(s, true);
     w.CloseFront();
     RebuildTabs(s, after);
   }

@@ -169,6 +169,10 @@ class TMDIChild : public QWidget {
   void UpdateToolButtons();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
+  // The general input of the window ($408) and the opened base read into
+  // the base window ($412) (childwin_base.cpp).
+  void BaseInput(int wParam);
+  void ReadBase(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);
 
   Session& s_;

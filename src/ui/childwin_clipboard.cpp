@@ -14,8 +14,10 @@
 #include "model/registry.h"
 #include "model/storable.h"
 #include "platform/platform.h"
+#include "shell/base_commands.h"
 #include "shell/cell_clipboard.h"
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "shell/messages.h"
 
 namespace velk::ui {
@@ -161,11 +163,13 @@ void TMDIChild::CutSelection(bool intoClipboard) {
   const int start = FldTbl->selectionStart();
   const std::string held = s_.CellClipboard;
   s_.LastKey = kKeyCut;
-  const bool cut = CutFromCell(s_, start, selected);
+  const CutResult cut = CutFromCell(s_, start, selected);
   s_.LastKey = 0;
-  if (!cut) {
+  if (cut != CutResult::Cut) {
+    // A cut the cell could not keep is refused with a beep; one a base
+    // does not allow here does nothing.
     StoreContext(s_);
-    s_.Platform().Screen().Beep();
+    if (cut == CutResult::Refused) s_.Platform().Screen().Beep();
     return;
   }
   s_.CurWin->Modified = 1;
@@ -198,11 +202,13 @@ void TMDIChild::PasteClipboard() {
   if (s_.CellClipboard.empty() || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
   s_.LastKey = kKeyPaste;
-  if (PasteIntoCell(s_, CaretOf(FldTbl)) == PasteResult::Refused) {
-    // A text the cell could not keep in its file: nothing is written.
+  const PasteResult pasted = PasteIntoCell(s_, CaretOf(FldTbl));
+  if (pasted != PasteResult::Pasted) {
+    // A text the cell could not keep in its file is refused with a beep; a
+    // paste a base does not allow here does nothing. Nothing is written.
     s_.LastKey = 0;
     StoreContext(s_);
-    s_.Platform().Screen().Beep();
+    if (pasted == PasteResult::Refused) s_.Platform().Screen().Beep();
     return;
   }
   s_.CurWin->Modified = 1;
@@ -231,7 +237,11 @@ void TMDIChild::CloseRequest(int) {
     StoreContext(s_);
   }
   // A base window's request is answered by the base commands.
-  if (s_.CurWin->Name == kBaseWindowName) return;
+  if (s_.CurWin->Name == kBaseWindowName) {
+    FormWindows windows(main_);
+    CloseRequestBase(s_, windows, handle_);
+    return;
+  }
   FormPosition at = FormPlace();
   CloseRequestTable(s_, at);
   MoveForm(at);

@@ -1,8 +1,8 @@
 // velk: the editor. Starts like this: the application title, the main window
 // (which checks VelkSys.cfg in the current folder and ends the process when
 // it is missing or bad), the about box, then every document named on the
-// command line is opened as the open command opens it, and the message loop
-// runs.
+// command line is opened as the open command opens it (a base file ".bdt" as
+// the open-base command opens it), and the message loop runs.
 //
 //   velk [FILE...]
 //   velk --screenshot=PNG [FILE...]
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   // a run that ended left behind is offered first.
   if (!unattended) mainForm.StartRecovery();
   bool allOpened = true;
-  for (const std::string& f : options.files) allOpened = mainForm.OpenTable(f) && allOpened;
+  for (const std::string& f : options.files) allOpened = mainForm.OpenDocument(f) && allOpened;
   mainForm.FormActivate();
 
   if (!unattended) return QApplication::exec();

@@ -21,6 +21,7 @@
 #include "shell/file_commands.h"
 #include "ui/icons.h"
 #include "shell/messages.h"
+#include "shell/base_commands.h"
 #include "shell/row_commands.h"
 
 namespace velk::ui {
@@ -207,15 +208,27 @@ void TMainForm::BuildToolBar() {
   connect(CutRow, &QAction::triggered, this, [this] { ForwardToActive(kMsgDeleteRow); });
   connect(NewCol, &QAction::triggered, this, [this] { ForwardToActive(kMsgInsertColumn); });
   connect(CutCol, &QAction::triggered, this, [this] { ForwardToActive(kMsgDeleteColumn); });
-  connect(InputBut, &QAction::triggered, this, [this] {
-    ForwardToActive(kMsgBaseInput);
-    if (TMDIChild* w = ActiveTableWindow()) w->SendMessage(kMsgRepaint, kRepaintFull);
-  });
+  // The base commands and the buttons of a base window (shell/base_commands.h).
+  auto base = [this](void (*command)(Session&, platform::TableWindows&)) {
+    return [this, command] {
+      FormWindows windows(*this);
+      command(s_, windows);
+      Mirror();
+    };
+  };
+  connect(InputBut, &QAction::triggered, this, base(&GeneralInputButton));
   connect(RadBut, &QAction::triggered, this, [this](bool down) {
     s_.Shell.RadBut.Down = down;
-    ForwardToActive(kMsgFormulas);
+    FormWindows windows(*this);
+    FormulaButton(s_, windows);
+    Mirror();
   });
-  connect(Calcul, &QAction::triggered, this, [this] { ForwardToActive(kMsgCalculate); });
+  connect(Calcul, &QAction::triggered, this, base(&CalculateButton));
+  connect(NewBase, &QAction::triggered, this, base(&shell::NewBase));
+  connect(NewBase1, &QAction::triggered, this, base(&shell::NewBase));
+  connect(OPenBase, &QAction::triggered, this, base(&OpenBaseCommand));
+  connect(OpenBase1, &QAction::triggered, this, base(&OpenBaseCommand));
+  connect(Table, &QAction::triggered, this, base(&TableCopyOfBase));
 }
 
 void TMainForm::BuildPanel() {
@@ -375,8 +388,7 @@ void TMainForm::SendMessage(int msg, int wParam, int lParam) {
       if (lParam == 1) MdiArea->activateNextSubWindow();
       else MdiArea->activatePreviousSubWindow();
       break;
-    // The button states of a new frame and of a table window; those of a
-    // base window follow the base commands that set them.
+    // The button states of a new frame, a table window or a base window.
     case kMainButtonStates:
       SetToolButtonStates(s_, wParam);
       break;
@@ -441,6 +453,17 @@ void TMainForm::OpenTableDialog() {
   OpenTable(path);
 }
 
+bool TMainForm::OpenBase(const std::string& path) {
+  FormWindows windows(*this);
+  const bool opened = shell::OpenBase(s_, windows, path);
+  Mirror();
+  return opened;
+}
+
+bool TMainForm::OpenDocument(const std::string& path) {
+  return IsBaseFile(path) ? OpenBase(path) : OpenTable(path);
+}
+
 bool TMainForm::OpenTable(const std::string& path) {
   FormWindows windows(*this);
   const bool opened = shell::OpenTable(s_, windows, path);
@@ -479,44 +502,11 @@ void TMainForm::SaveActiveTableAs() {
 }
 
 void TMainForm::CloseActiveTable() {
-  TMDIChild* w = ActiveTableWindow();
-  auto* frame = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-  if (!frame || !w->MakeCurrent()) {
-    if (frame) frame->close();
-    Mirror();
-    return;
-  }
-  // A table asks first whether its changes are to be saved; a base window
-  // closes as it is.
-  if (s_.CurWin->Name != kBaseWindowName) {
-    s_.Shell.MayClose = 0;
-    w->SendMessage(kMsgCloseRequest, 0);
-    if (s_.Shell.MayClose != 1) {
-      Mirror();
-      return;
-    }
-  }
-  const int tabNo = s_.CurWin->TabNo;
-  frame->close();
-  ReleaseTab(tabNo);
-  if (s_.FirstWin && s_.FirstWin->TabNo > 0) {
-    SyncToTopWindow();
-    if (s_.CurWin && s_.CurWin->TabNo > 0) s_.Shell.ActiveTab = s_.CurWin->TabNo - 1;
-    if (TMDIChild* next = ActiveTableWindow()) next->SendMessage(kMsgRepaint, kRepaintFull);
-  }
+  // The window asks first whether its changes are to be saved (a table and
+  // a base alike) and closes unless the user kept it.
+  FormWindows windows(*this);
+  CloseCommand(s_, windows);
   Mirror();
-}
-
-void TMainForm::ReleaseTab(int tabNo) {
-  if (tabNo < 1 || tabNo > static_cast<int>(s_.Shell.Tabs.size())) return;
-  if (s_.FirstWin)
-    for (const okno2* r = s_.FirstWin->NextWin; r; r = r->NextWin)
-      if (r->TabNo == tabNo) return;  // still another window's
-  s_.Shell.TabSet.erase(tabNo);
-  TabSheet& sheet = s_.Shell.Tabs[static_cast<std::size_t>(tabNo - 1)];
-  sheet.Caption.clear();
-  sheet.Visible = false;
-  if (s_.Shell.ActiveTab == tabNo - 1) s_.Shell.ActiveTab = -1;
 }
 
 TMDIChild* TMainForm::ActiveTableWindow() const {

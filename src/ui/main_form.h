@@ -76,6 +76,13 @@ class TMainForm : public QMainWindow {
   // false when the file could not be read (the reader has said why). A file
   // that is open already only brings its window to the front.
   bool OpenTable(const std::string& path);
+  // Opens the base file at `path` as the open-base command does after its
+  // dialog (a base open already is switched to); false when nothing was
+  // opened (the reason has been shown).
+  bool OpenBase(const std::string& path);
+  // A document named on the command line: a base file (".bdt") opens as a
+  // base, any other file as a table.
+  bool OpenDocument(const std::string& path);
   // The save command on the active table window: to its file, or through
   // the save dialog for a table that has none yet.
   void SaveActiveTable();
@@ -191,8 +198,6 @@ class TMainForm : public QMainWindow {
   void ExportCsvClick();
   void ImportCsvClick();
   void ExportPdfClick();
-  // Hides the tab sheet of a window that has closed and frees its number.
-  void ReleaseTab(int tabNo);
   void ShowAbout();
   void ForwardToActive(int msg);
 

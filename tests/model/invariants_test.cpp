@@ -1,6 +1,6 @@
 // Long random sequences of editing commands on small tables of several
 // shapes. Each command is applied only where the table window would apply it
-// (the same refusals), and after every step the grid must still be a table:
+// (the refusals of model/row_rules.h, which the window's commands call), and after every step the grid must still be a table:
 // lines of one length, borders on the column borders, contiguous columns,
 // numbered fixed columns, header rows and row groups, and no typed character
 // lost. The end result must survive a write and a read.
@@ -23,6 +23,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_rules.h"
 #include "model/undo.h"
 #include "support/scripted_platform.h"
 #include "support/tables.h"
@@ -295,10 +296,9 @@ class Sequence {
   }
 
   std::string NewRow() {
-    okno2* w = s_.CurWin;
-    if (s_.CurRow->HeadNo != 0 && w->ViewRows < NodeIndex(s_.LastHeadRow) + 3) return "new row refused";
-    if (s_.CursorX == s_.FirstRow->NodePos) --s_.CursorX;
-    if (s_.CurRow->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return "new row refused (fixed header)";
+    int x = s_.CursorX;
+    if (!InsertRowAllowed(s_, x)) return "new row refused";
+    s_.CursorX = x;
     uzel* kept = nullptr;
     if (s_.CurCol->Seq == 0 && s_.CurRow->HeadNo == 0) {
       kept = s_.CurCol;
@@ -310,21 +310,11 @@ class Sequence {
   }
 
   std::string CutRow() {
-    uzel* r = s_.CurRow;
-    if (r->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return "cut row refused (fixed header)";
-    if (r == s_.LastRow && r->Prev && r->Prev->HeadNo != 0) return "cut row refused (only body row)";
-    if (r == s_.FirstRow && r->Next && r->Next->HeadNo == 0) return "cut row refused (only header row)";
-    if (s_.CurCol->Seq != 0 && s_.CurCol != s_.LastFixedCol) {
-      uzel* bottom = s_.CurRow;
-      uzel* top = nullptr;
-      CellExtent(s_, bottom, top, s_.CurCol);
-      s_.CurRow = top;
-      int n = NodeIndex(bottom) - NodeIndex(top) + 1;
-      if (bottom == s_.LastRow && top->Prev && top->Prev->HeadNo != 0) --n;
-      s_.CurCol = s_.LastFixedCol;
-      for (int i = 0; i < n; ++i) DeleteRow(s_);
-      s_.ScrollY = 0;
-      return "cut node of " + std::to_string(n);
+    if (!DeleteRowAllowed(s_)) return "cut row refused";
+    if (DeletesWholeNode(s_)) {
+      const NodeRows node = NodeOfCurrentRow(s_);
+      DeleteNodeRows(s_, node);
+      return "cut node of " + std::to_string(node.count);
     }
     s_.CursorX = s_.CurCol->StartPos + 1;
     DeleteRow(s_);
@@ -332,23 +322,14 @@ class Sequence {
   }
 
   std::string NewCol() {
-    if (s_.CurRow->HeadNo != 0 && s_.CursorX < s_.FirstRow->NodePos) return "new col refused (fixed header)";
-    if (s_.LastCol->EndPos >= 255) return "new col refused (width)";
+    if (!InsertColumnAllowed(s_)) return "new col refused";
     int result = 0;
     InsertColumn(s_, result);
     return "new col";
   }
 
   std::string CutCol() {
-    uzel* c = s_.CurCol;
-    if (c == s_.LastFixedCol) return "cut col refused (last fixed)";
-    if (s_.CurRow->HeadNo != 0) {
-      if (s_.CursorX < s_.FirstRow->NodePos) return "cut col refused (fixed header)";
-      uzel* last = c;
-      if (HeadCellSpan(last, s_.CurRow) != c->StartPos + 1 || last != c) return "cut col refused (spanning cell)";
-    }
-    if (c == s_.FirstCol && c->Next && c->Next->Seq == 0) return "cut col refused (only fixed)";
-    if (c == s_.LastCol && c->Prev && c->Prev->Seq != 0) return "cut col refused (only scrollable)";
+    if (!DeleteColumnAllowed(s_)) return "cut col refused";
     DeleteColumn(s_);
     return "cut col";
   }
