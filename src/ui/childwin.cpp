@@ -152,6 +152,8 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
     case kMsgCloseRequest: return &TMDIChild::CloseRequest;
     case kMsgBaseInput: return &TMDIChild::BaseInput;
     case kMsgReadBase: return &TMDIChild::ReadBase;
+    case kMsgFormulas: return &TMDIChild::ShowFormulasMessage;
+    case kMsgCreateBase: return &TMDIChild::CreateBaseMessage;
     // The row and column commands are dispatched by RowCommandFor; the base
     // commands and the formula display come with the commands that handle them.
     default: return nullptr;
