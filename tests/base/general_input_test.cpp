@@ -226,6 +226,7 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(Named(s, kStoredBaseName)->FileName, Path("new.bdt"));
   EXPECT_EQ(s.CurRow, Record(0));
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
+  EXPECT_EQ(windows.toMain, (std::vector<Sent>{{0, 0x403, 3, 0}}));
   EXPECT_EQ(test::BaseViolations(s), "");
 
   // The base is an open base now: a change is saved and stamped with the day.
