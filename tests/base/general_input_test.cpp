@@ -226,6 +226,7 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(Named(s, kStoredBaseName)->FileName, Path("new.bdt"));
   EXPECT_EQ(s.CurRow, Record(0));
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
+  EXPECT_EQ(windows.toMain, (std::vector<Sent>{{0, 0x403, 3, 0}}));
   EXPECT_EQ(test::BaseViolations(s), "");
 
   // The base is an open base now: a change is saved and stamped with the day.
@@ -505,6 +506,35 @@ TEST_F(GeneralInputTest, AWindowWithoutRecordsIsRunWithoutAQuestion) {
   // Unchanged since: nothing happens.
   EXPECT_EQ(Input(), kInputUnchanged);
   EXPECT_EQ(BaseRows(*w).size(), 5u);
+}
+
+TEST_F(GeneralInputTest, RecordsTypedIntoAnEmptyBaseAreSavedInKeyOrder) {
+  okno2* w = BuildBase(s, {"Склад", "Товар", "Кол", "DTNow"}, {"C", "C", "F", "D"}, {}, BaseShape{2, kModeEditing, true});
+  Windowed(w);
+  okno2* stored = Named(s, kStoredBaseName);
+  stored->FileName = Path("empty.bdt");
+  ASSERT_EQ(s.FirstWin->BaseState, kBaseHasNoRecords);
+  // Two records typed below the condition row, the later key first.
+  for (const char* store : {"Запад", "Восток"}) {
+    s.CurRow = s.TopRow->Next;
+    s.CurCol = s.FirstCol;
+    InsertRow(s, kInsertNode);
+    uzel* r = s.CurRow;
+    SetCellText(s, Cp(store), r, Column(0));
+    SetCellText(s, Cp("болты"), r, Column(1));
+    SetCellText(s, "3", r, Column(2));
+    SetEditMark(r, kRowInserted);
+    SetInsertPos(r, s.FirstCol->StartPos);
+    w->Modified = 1;
+    StoreContext(s);
+  }
+  p.messages.answers = {MsgAnswer::Yes};
+  EXPECT_EQ(Input(), kInputSaved);
+  EXPECT_EQ(s.FirstWin->BaseState, kBaseStateNone);
+  EXPECT_EQ(FileRows(Path("empty.bdt")), (Strings{"Склад|Товар|Кол|DTNow", "C|C|F|D", "Восток|болты|3,00|19.12.26",
+                                                  "Запад|болты|3,00|19.12.26"}));
+  EXPECT_EQ(BaseRows(*w).size(), 4u);
+  EXPECT_EQ(test::BaseViolations(s), "");
 }
 
 TEST_F(GeneralInputTest, AFailedWriteKeepsTheFileTheEditsAndTheMarksAndASecondInputSucceeds) {
