@@ -406,15 +406,15 @@ void CursorFromCellOffset(Session& s, int mode, int& pos, int offset) {
   // right of the fixed part's border.
   if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
   switch (mode) {
-    case 1:
-    case 3:
+    case kCaretOnCharacter:
+    case kCaretOnCharacterToo:
       pos = offset == 0 ? start : start + offset - 1;
       if (s.CurRow->At(pos + b) == kBorder) --pos;
       break;
-    case 4:
+    case kCaretBefore:
       pos = start + offset - 1;
       break;
-    case 5:
+    case kCaretAfter:
       pos = start + offset;
       break;
     default:
