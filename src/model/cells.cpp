@@ -11,6 +11,7 @@
 #include "model/kept_view.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/undo.h"
 
 namespace velk {
 
@@ -408,6 +409,7 @@ void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, 
   const int widenings = std::max(0, m - (cw0 - narrowings));
   const int delta = widenings - narrowings;
   if (delta != 0) {
+    NoteRowsChanged(s);
     for (uzel* r = s.FirstRow; r; r = r->Next) {
       if (r != row) {
         if (delta < 0) {

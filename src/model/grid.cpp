@@ -1,8 +1,10 @@
 #include "model/grid.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/nodes.h"
+#include "model/undo.h"
 
 namespace velk {
 
@@ -190,7 +192,10 @@ void InsertColumnText(Session& s, int width, int blanks) {
   // place; the current group and every body row get the new border.
   const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
   std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
-  for (uzel* r = s.FirstRow; r;) {
+  // A widening is told to the open undo step as runs of rows alike.
+  std::vector<WidenedRun> runs;
+  int index = 0;
+  for (uzel* r = s.FirstRow; r; ++index) {
     if (r->HeadNo != 0 && !top) {
       c = s.CurCol;
       HeadCellSpan(c, r);
@@ -211,13 +216,20 @@ void InsertColumnText(Session& s, int width, int blanks) {
     }
     RoomFor(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
-    if (moved <= r->NodePos) r->NodePos += grow;
+    const int shift = moved <= r->NodePos ? grow : 0;
+    r->NodePos += shift;
+    if (width == 1) {
+      if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
+      else runs.push_back({index, 1, at, grow, shift});
+    }
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
       piece = withBorder;
       if (r->HeadNo == 0 && !top) c = s.CurCol;
     }
   }
+  if (width == 1) NoteColumnWidened(s, std::move(runs));
+  else NoteRowsChanged(s);
   if (width != 1 || !s.LastRow || !s.FirstCol) return;
   // Widening moved the borders: read them again from the last row.
   const uzel* last = s.LastRow;
