@@ -191,7 +191,8 @@ void InsertColumnText(Session& s, int width, int blanks) {
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
   const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
-  std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
+  static const std::string kTwoBlanks = "  ";
+  const std::string* piece = width == 2 && !top ? &kTwoBlanks : &withBorder;
   // A widening is told to the open undo step as runs of rows alike.
   std::vector<WidenedRun> runs;
   int index = 0;
@@ -201,12 +202,11 @@ void InsertColumnText(Session& s, int width, int blanks) {
       HeadCellSpan(c, r);
     }
     int at = std::clamp(c->EndPos - 1, 0, Len(r));
-    const std::string* put = &piece;
+    const std::string* put = piece;
     // From the current group on, a header line whose cell spans on past the
     // new column's place widens that cell at its end instead: a border at
     // the place would cut the cell inside a column.
-    static const std::string kTwoBlanks = "  ";
-    if (width == 2 && r->HeadNo != 0 && piece == withBorder) {
+    if (width == 2 && r->HeadNo != 0 && piece == &withBorder) {
       uzel* cell = c;
       HeadCellSpan(cell, r);
       if (cell->EndPos != moved) {
@@ -224,7 +224,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
     }
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
-      piece = withBorder;
+      piece = &withBorder;
       if (r->HeadNo == 0 && !top) c = s.CurCol;
     }
   }
