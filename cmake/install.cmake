@@ -18,7 +18,7 @@ if(TARGET velk)
   # The guide: its pages and pictures (not the scripts that make them).
   file(GLOB VELK_GUIDE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*.htm ${CMAKE_SOURCE_DIR}/docs/guide/*.png)
   install(FILES ${VELK_GUIDE_FILES} DESTINATION "${VELK_INSTALL_DIR}/Описание")
-  file(GLOB VELK_SAMPLE_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.orv)
+  file(GLOB VELK_SAMPLE_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.orv ${CMAKE_SOURCE_DIR}/examples/*.bdt)
   install(FILES ${VELK_SAMPLE_TABLES} DESTINATION ${VELK_INSTALL_DIR}/examples)
 
   # The velk command finds the editor's folder relative to its own.

@@ -35,8 +35,13 @@ shot() {
 
 # The calculated copy of the sales table, as the calculate button leaves it.
 "$build/velk-cli" calc "$tables/sales.orv" "$home/sales.orv"
+# The table copy of the stock list with two conditions, as velk-cli run
+# writes it (the chapter on bases shows the same command).
+"$build/velk-cli" run "$tables/stock.bdt" "$home/kopiya.orv" 'Склад=<>Восток' 'Кол=>=50' >/dev/null
 
 shot okno.png 700 360 "$tables/sample.orv" "$tables/store.orv" "$tables/sales.orv"
 shot derevo.png 700 330 "$tables/store.orv"
 shot formuly.png 720 300 "$tables/sales.orv"
 shot raschet.png 720 300 "$home/sales.orv"
+shot kopiya.png 720 260 "$home/kopiya.orv"
+shot postavka.png 720 260 "$tables/postavka.orv"

@@ -70,3 +70,17 @@ write("store.orv", [
     row(0, 11, 17, ["", "Садовый", "Лопата", "18", "со склада Главный"]),
     "<Notadrt>",
 ])
+
+# A delivery to the stock list of the examples (stock.bdt), to be merged into
+# it with velk-cli merge: the first body row names columns of the base, both
+# key columns among them; a key cell left empty belongs to the record above.
+write("postavka.orv", [
+    header(5, 10),
+    columns(1, 9, 13, 22, 26, 31),
+    row(0, 13, 1, [(2, "Ключ"), (3, "Поставка")], head_no=1),
+    row(0, 1, 3, ["Склад", "Код", "Товар", "Кол", "Цена"]),
+    row(0, 1, 5, ["Восток", "2", "", "40", ""]),
+    row(0, 9, 7, ["", "8", "Шплинты", "300", "0,05"]),
+    row(0, 1, 9, ["Юг", "1", "Саморезы", "500", "0,20"]),
+    "<Notadrt>",
+])
