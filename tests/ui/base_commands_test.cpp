@@ -78,9 +78,18 @@ class BaseWindowTest : public InputTest {
     Put(row, col);
     Type(text);
   }
-  // General input with the cursor on the names row, as the button asks.
+  // A click on the first character of cell (row, col) of the front window.
+  void Click(int row, int col) {
+    const uzel* c = Col(col);
+    const int x = c->StartPos - (c->Seq == 0 ? rec->ScrollX : 0);
+    const int y = row - rec->ScrollY;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x * CW() + CW() / 2, y * LH() + LH() / 2));
+    Idle();
+  }
+  // General input with the cursor on the names row, where the button is on.
   void GeneralInput() {
-    Put(1, 0);
+    Click(1, 0);
     ClickButton(form->InputBut);
     TakeFront();
   }
