@@ -93,6 +93,18 @@ TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
     ASSERT_TRUE(Redo(s, w));
     EXPECT_EQ(Lines(w), states[static_cast<std::size_t>(i)]) << "redo to " << i;
   }
+  // A widening undone and redone many times: the image keeps up with every
+  // one of them.
+  ASSERT_TRUE(Undo(s, w));
+  ASSERT_TRUE(Undo(s, w));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(Undo(s, w));
+    ASSERT_TRUE(Redo(s, w));
+  }
+  EXPECT_EQ(Lines(w), two);
+  ASSERT_TRUE(Redo(s, w));
+  ASSERT_TRUE(Redo(s, w));
+  EXPECT_EQ(Lines(w), four);
   // Undone half way and typed on: the image still holds the table.
   ASSERT_TRUE(Undo(s, w));
   ASSERT_TRUE(Undo(s, w));
