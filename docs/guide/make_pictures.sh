@@ -7,7 +7,9 @@
 # BUILD_DIR holds velk and velk-cli. The editor runs in examples/ (it needs
 # VelkSys.cfg there) with a home of its own, so that the desktop registration
 # of its start touches nothing of the user's. The pictures are committed; run
-# this only to change them.
+# this only to change them. Besides the build it needs Xvfb, and for the
+# pictures of a base worked in the editor xdotool and xwd (Debian: xvfb,
+# xdotool, x11-apps; scripts/install-deps installs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -30,6 +32,56 @@ shot() {
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" \
       xvfb-run -a -s "-screen 0 ${width}x${height}x24" \
       "$build/velk" --screenshot="$guide/$picture" "$@")
+  echo "make_pictures: $picture"
+}
+
+# drive PICTURE WIDTH HEIGHT FILE ACTION...: the editor started on FILE on a
+# virtual screen of that size and worked as a user works it, then the screen
+# as it is (the pictures of a base after a general input, which --screenshot
+# cannot show). The actions, one after the other:
+#   key:KEYS    keys as xdotool names them ("Up", "ctrl+Right", "Return")
+#   type:TEXT   text typed into the current cell
+#   click:X,Y   a left click at that point of the screen
+# The editor must never ask here: a question would wait for an answer.
+drive() {
+  local picture=$1 width=$2 height=$3 file=$4
+  shift 4
+  local number=$home/display
+  : >"$number"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${width}x${height}x24" 3>"$number" >/dev/null 2>&1 &
+  local xvfb=$!
+  for _ in $(seq 50); do [[ -s $number ]] && break; sleep 0.1; done
+  [[ -s $number ]] || { echo "make_pictures: no virtual screen for $picture" >&2; kill "$xvfb"; return 1; }
+  local display=:$(tr -d '\n' <"$number")
+  (cd "$root/examples" &&
+    exec env HOME="$home" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config" \
+      XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
+      "$build/velk" "$file") &
+  local velk=$!
+  if ! DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --pid "$velk" >/dev/null; then
+    echo "make_pictures: the editor did not show a window for $picture" >&2
+    kill "$velk" "$xvfb"
+    return 1
+  fi
+  sleep 1
+  local action
+  for action in "$@"; do
+    case $action in
+      key:*) DISPLAY=$display xdotool key --delay 60 ${action#key:} ;;
+      type:*) DISPLAY=$display xdotool type --delay 60 "${action#type:}" ;;
+      click:*) local at=${action#click:}
+        DISPLAY=$display xdotool mousemove "${at%,*}" "${at#*,}" click 1 ;;
+      *) echo "make_pictures: unknown action $action" >&2; kill "$velk" "$xvfb"; return 1 ;;
+    esac
+    sleep 0.3
+  done
+  sleep 1
+  DISPLAY=$display xwd -root -silent >"$home/screen.xwd"
+  kill "$velk"
+  wait "$velk" 2>/dev/null || true
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+  python3 "$guide/xwd_to_png.py" "$home/screen.xwd" "$guide/$picture"
   echo "make_pictures: $picture"
 }
 
