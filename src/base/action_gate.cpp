@@ -26,7 +26,10 @@ class Gate {
     switch (s_.CurWin->Mode) {
       case kModeNewBase:
       case kModeNewBaseFromOpen: return Defining(code);
-      case kModeEditing: return Editing(code);
+      // A general input that left no record to show puts the cursor on the
+      // condition row (Mode 19); the conditions must stay open to change.
+      case kModeEditing:
+      case kModeOnConditionRow: return Editing(code);
       case kModeOpenedEmpty: return OpenedEmpty(code);
       default: return false;
     }

@@ -36,7 +36,8 @@ inline constexpr const char* kTimeStampColumnName = "DTNow";
 
 // Decides `code` for the current context (the base window current, its
 // context loaded). With neither "Открыть базу" nor "Новая база" checked it
-// allows everything and changes nothing. Up and Down move the cursor
+// allows everything and changes nothing. A base on its condition row after
+// a general input (Mode 19) is decided as one open for editing. Up and Down move the cursor
 // themselves (scrolling when the row leaves the view) and store the context.
 bool BaseActionGate(Session& s, int code);
 

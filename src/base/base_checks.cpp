@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "base/action_gate.h"
 #include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "calc/conditions.h"
@@ -206,6 +207,8 @@ bool CheckBaseValues(Session& s) {
       if (!fresh) {
         PutCursor(s, r, c);
         Say(s, kDuplicateKey + Cp1251ToUtf8(Cp1251UpperText(text)));
+        // The buttons follow the cursor to the later of the two.
+        BaseActionGate(s, kGateAfterSave);
         return false;
       }
     }

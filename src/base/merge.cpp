@@ -325,6 +325,8 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
     const bool comp = c != s.FirstCol && c != s.LastFixedCol && c != s.LastCol && CheckColumnFormula(s, winNames, c, fc);
     if (fc < 0 && fc != -1) {
       fail(-1, "", winFirst);
+      rep.formulaError = true;
+      rep.faultCol = c;
       return;
     }
     winComputed.push_back(comp);
@@ -366,8 +368,11 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
   const std::size_t keyCount = winKeyCols.size();
 
   // Formulas: the window's where it changed or is new, the store's otherwise.
+  // A formula removed in the window leaves the stored values of its column
+  // unknown ("?") until the rows of the window supply them again.
   std::vector<std::string> formulas = store.formulas;
   std::vector<bool> computed = store.computed;
+  std::vector<std::size_t> unknownAgain;
   for (std::size_t i = 0; i + 1 < winCols.size(); ++i) {
     const std::size_t j = static_cast<std::size_t>(storedOf[i]);
     if (j + 1 == store.columns.size() || winCols[i]->Seq != 0 || winCols[i]->Kind == 'C' || winCols[i]->Kind == 'D')
@@ -378,6 +383,7 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
     } else if (!winComputed[i] && store.computed[j] && winChanged[i]) {
       formulas[j].clear();
       computed[j] = false;
+      unknownAgain.push_back(j);
     }
   }
 
@@ -426,6 +432,13 @@ void MergeIntoStoredBase(Session& s, int& code, MergeReport* report) {
       }
     }
   }
+
+  for (auto& [path, rec] : records)
+    for (std::size_t li = 0; li < rec.lines.size(); ++li)
+      for (std::size_t j : unknownAgain) {
+        rec.lines[li].resize(store.columns.size());
+        rec.lines[li][j] = li == 0 ? "?" : "";
+      }
 
   // Inserted and edited records.
   std::set<const StoredRecord*> touched;

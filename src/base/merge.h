@@ -74,6 +74,10 @@ struct MergeReport {
   int updated = 0;
   std::string fault;          // UTF-8, the message shown; empty when merged
   uzel* faultRow = nullptr;   // the window row concerned
+  // A formula of the window's first record is in error (the formula check
+  // has shown its message): the column concerned.
+  bool formulaError = false;
+  uzel* faultCol = nullptr;
 };
 
 // Applies the changed rows of the current base window (context loaded) to

@@ -42,7 +42,10 @@ void StampChangedRows(Session& s, int& code) {
   StoreContext(s);
 }
 
-void SaveBase(Session& s, int& code) {
+void SaveBase(Session& s, int& code, SaveReport* report) {
+  SaveReport local;
+  SaveReport& rep = report ? *report : local;
+  rep = SaveReport{};
   okno2* const win = s.CurWin;
   const int viewRows = win->ViewRows;
   const int scrollX = s.ScrollX, scrollY = s.ScrollY;
@@ -71,9 +74,12 @@ void SaveBase(Session& s, int& code) {
       LoadContext(s);
       int written = 0;
       WriteBase(s, written);
+      rep.written = written == 0;
     }
     back();
-    code = kSaveDefinitionsOnly;
+    // A definition that did not reach the disk is no save: the caller keeps
+    // the window as it is for another try.
+    code = rep.written ? kSaveDefinitionsOnly : -1;
     return;
   }
   // The stored records as they were: a failed write puts them back, so that
@@ -93,11 +99,12 @@ void SaveBase(Session& s, int& code) {
     s.CurWin = win;
     LoadContext(s);
   }
-  MergeIntoStoredBase(s, code);
+  MergeIntoStoredBase(s, code, &rep.merge);
   if (code >= 0) {
     okno2* sheet = s.CurWin;
     if (sheet->FileName.empty()) sheet->FileName = s.CurPath;
     WriteBase(s, code);
+    rep.written = code >= 0;
     if (code < 0 && stored == sheet) {
       const int rows = sheet->ViewRows, cols = sheet->ViewCols;
       sheet->ViewRows = sheet->ViewCols = kWorkSheetView;

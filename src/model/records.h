@@ -76,6 +76,15 @@ struct UndoHistoryDeleter {
   void operator()(UndoHistory* h) const;
 };
 
+// A base window: the value one computed column shows in the first record,
+// kept while the column's formula is shown there instead (the formula
+// display of a base).
+struct ComputedValue {
+  int Place = 0;      // the column's place in the column list, 0 the first
+  std::string Name;   // its names-row text (cp1251), checked before the value goes back
+  std::string Value;  // cp1251, trimmed; empty when the formula could not be computed
+};
+
 // The window record. A record owns its row and column nodes (and so their
 // texts) and its AddrLines list; deleting it frees them all.
 struct okno2 {
@@ -126,6 +135,9 @@ struct okno2 {
   int GridW = 0;
   int GridH = 0;
   std::uint8_t Modified = 0;
+  // A base window: the values of its computed columns in the first record,
+  // kept while their formulas are shown.
+  std::vector<ComputedValue> ComputedValues;
   // The undo history, made by the first step.
   std::unique_ptr<UndoHistory, UndoHistoryDeleter> History;
 

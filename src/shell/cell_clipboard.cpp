@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
+#include "base/action_gate.h"
 #include "base/edit_marks.h"
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/storable.h"
+#include "shell/base_editing.h"
 
 namespace velk::shell {
 
 namespace {
+
+// In a base the gate decides whether the current cell may be edited, as for
+// a typed character.
+bool EditAllowedHere(Session& s) { return !GateDecides(s) || BaseActionGate(s, kGateEditCell); }
 
 void SetStates(Session& s, int handle, bool received) {
   TableWindowState& ws = s.Shell.Windows[handle];
@@ -43,7 +49,8 @@ int CellTextIndex(Session& s, int caret) {
   return 0;
 }
 
-bool CutFromCell(Session& s, int start, const std::string& selected) {
+CutResult CutFromCell(Session& s, int start, const std::string& selected) {
+  if (!EditAllowedHere(s)) return CutResult::Nothing;
   const int keptCursorX = s.CursorX;
   CursorFromCellOffset(s, 5, s.CursorX, start);
   int at = CellTextIndex(s, start);
@@ -61,7 +68,11 @@ bool CutFromCell(Session& s, int start, const std::string& selected) {
     rest.erase(static_cast<std::size_t>(at), inText.size());
     if (!IsStorableCellText(rest, s.CurRow->HeadNo != 0)) {
       s.CursorX = keptCursorX;
-      return false;
+      return CutResult::Refused;
+    }
+    if (!NoteBaseEdit(s)) {
+      s.CursorX = keptCursorX;
+      return CutResult::Nothing;
     }
     // The engine takes as many characters out at the caret as the clipboard holds.
     s.CellClipboard = inText;
@@ -71,16 +82,22 @@ bool CutFromCell(Session& s, int start, const std::string& selected) {
     NoteCellEdit(s, inText, row, col, at, kKeyCut);
   }
   s.CellClipboard = selected;
-  return true;
+  return CutResult::Cut;
 }
 
 PasteResult PasteIntoCell(Session& s, int caret) {
   if (s.CellClipboard.empty() || !s.CurRow || !s.CurCol) return PasteResult::Nothing;
+  if (!EditAllowedHere(s)) return PasteResult::Nothing;
+  const int keptCursorX = s.CursorX;
   CursorFromCellOffset(s, 5, s.CursorX, caret);
   std::string text = GetCellText(s.CurRow, s.CurCol);
   const int at = std::clamp(CellTextIndex(s, caret), 0, static_cast<int>(text.size()));
   text.insert(static_cast<std::size_t>(at), s.CellClipboard);
   if (!IsStorableCellText(text, s.CurRow->HeadNo != 0)) return PasteResult::Refused;
+  if (!NoteBaseEdit(s)) {
+    s.CursorX = keptCursorX;
+    return PasteResult::Nothing;
+  }
   const std::string clip = s.CellClipboard;
   uzel* row = s.CurRow;
   uzel* col = s.CurCol;

@@ -34,20 +34,27 @@ bool TakeIntoClipboard(Session& s, const std::string& utf8);
 // length inside trailing ones. The context is that of the window.
 int CellTextIndex(Session& s, int caret);
 
+// In a base window both edits are an edit of the cell like a typed
+// character: the action gate must allow one there (else nothing happens),
+// and an opened base notes it (the row's edit mark, a key cell's old value,
+// a computed cell refused while its formulas are hidden).
+enum class CutResult { Nothing, Refused, Cut };
+
 // Cuts the edit box's selection, `selected` (cp1251) starting at caret
 // `start`, out of the current cell (engine code 1010; CursorX from the caret).
-// The clipboard then holds the selected text. False, with nothing written and
-// the clipboard unchanged, when the text left would bring a marker of the row
-// format ("#0", "#{") together.
-bool CutFromCell(Session& s, int start, const std::string& selected);
+// The clipboard then holds the selected text. Refused, with nothing written
+// and the clipboard unchanged, when the text left would bring a marker of the
+// row format ("#0", "#{") together; nothing, the same way, where a base does
+// not allow the edit.
+CutResult CutFromCell(Session& s, int start, const std::string& selected);
 
 enum class PasteResult { Nothing, Refused, Pasted };
 
 // Inserts the clipboard's text at caret `caret` of the current cell (engine
-// code 1012; CursorX from the caret). Nothing with an empty clipboard;
-// refused, with nothing written, when the cell's new text could not be stored
-// (a marker "#0" or "#{" formed with the text around the caret, or "{" or "}"
-// in a header row).
+// code 1012; CursorX from the caret). Nothing with an empty clipboard or
+// where a base does not allow the edit; refused, with nothing written, when
+// the cell's new text could not be stored (a marker "#0" or "#{" formed with
+// the text around the caret, or "{" or "}" in a header row).
 PasteResult PasteIntoCell(Session& s, int caret);
 
 }  // namespace velk::shell

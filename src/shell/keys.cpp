@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/action_gate.h"
+#include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "base/edit_marks.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "model/storable.h"
+#include "shell/base_editing.h"
+#include "shell/messages.h"
 
 namespace velk::shell {
 
 namespace {
-
-// Repaint codes (ui/messages.h) used here.
-constexpr int kRepaintFull = 1;
-constexpr int kRepaintAfterUpDown = 3;
 
 // Caret modes of CursorFromCellOffset: the character before the caret, and
 // the one after it.
@@ -65,6 +66,10 @@ int BoxStart(const Session& s) { return EditBoxTextStart(s, s.CurCol, CellTextSt
 bool CloseUp(Session& s, EditBoxHost& box) {
   uzel* const r = s.CurRow;
   if (r->Seq == 0 || !r->Next || r->Seq >= r->Next->Seq) return false;
+  // The lines of a record in an opened base keep their places: the cells
+  // that would move up belong to rows whose edits the base keeps track of
+  // one by one (the line break is not offered there either).
+  if (InOpenedBase(s)) return false;
   if (!GetCellText(r, s.CurCol).empty()) return false;
   s.LastKey = kVkBack;
   box.SetCaret(0);
@@ -85,6 +90,13 @@ bool CloseUp(Session& s, EditBoxHost& box) {
 // Enter: the cell is split at the caret; the text right of it, and the texts
 // below it in the cell, move one line down.
 void BreakLine(Session& s, EditBoxHost& box) {
+  // In a base window Enter on the names row starts the general input while
+  // it is offered; no line is ever broken there (a base keeps one header
+  // line and one line per row of its layout).
+  if (IsBaseWindow(s)) {
+    if (s.CurRow == s.TopRow && s.ScrollY == 0 && s.Shell.InputBut.Enabled) box.Send(kMsgBaseInput, 0);
+    return;
+  }
   s.LastKey = kVkReturn;
   // A new header line must leave at least four lines for the body.
   if (IsHeader(s.CurRow) && HeadIndex(s) + 4 > s.CurWin->ViewRows) return;
@@ -215,6 +227,10 @@ void PreviousColumn(Session& s, EditBoxHost& box, int& key) {
   }
   s.LastKey = kLastKeyProgram;
   key = kVkHome;
+  if (IsBaseWindow(s)) {
+    ToTopOfBaseCell(s);
+    BaseButtonsAfterColumnMove(s);
+  }
   StoreContext(s);
   box.Repaint(kRepaintFull);
 }
@@ -223,11 +239,22 @@ void PreviousColumn(Session& s, EditBoxHost& box, int& key) {
 // cell); a column whose end is hidden scrolls to the right edge.
 void NextColumn(Session& s, EditBoxHost& box, int& key) {
   s.LastKey = kVkRight;
+  // A base without records is typed from its root column.
+  if (IsBaseWindow(s) && !IsHeader(s.CurRow) && EmptyBase(s)) {
+    if (s.CurCol != s.FirstCol) {
+      s.CurCol = s.FirstCol;
+      s.CursorX = s.CurCol->StartPos + 1;
+      StoreContext(s);
+      box.Repaint(kRepaintFull);
+    }
+    return;
+  }
   uzel* c = s.CurCol;
   if (IsHeader(s.CurRow)) HeadCellSpan(c, s.CurRow);
   if (!c->Next) return;
   s.CurCol = c->Next;
   s.CursorX = s.CurCol->StartPos + 1;
+  if (IsBaseWindow(s) && !IsHeader(s.CurRow)) BaseButtonsAfterColumnMove(s);
   if (s.CurCol->Seq == 0) {
     const int viewCols = s.CurWin->ViewCols;
     if (s.CurCol->EndPos > viewCols) s.ScrollX = s.CurCol->EndPos - viewCols;
@@ -237,6 +264,7 @@ void NextColumn(Session& s, EditBoxHost& box, int& key) {
   }
   s.LastKey = kLastKeyProgram;
   key = kVkHome;
+  ToTopOfBaseCell(s);
   StoreContext(s);
   box.Repaint(kRepaintFull);
 }
@@ -246,6 +274,11 @@ void PreviousRow(Session& s, EditBoxHost& box, int& key) {
   key = kVkHome;
   s.LastKey = kVkHome;
   if (s.CurRow == s.FirstRow) return;
+  // In a base the gate decides and moves the cursor itself.
+  if (GateDecides(s) && !IsHeader(s.CurRow)) {
+    if (BaseActionGate(s, kGateUp)) box.Repaint(kRepaintAfterUpDown);
+    return;
+  }
   if (s.CurRow == s.TopRow && s.ScrollY > 0) {
     --s.ScrollY;
     s.CurRow = s.TopRow->Prev;
@@ -264,6 +297,10 @@ void NextRow(Session& s, EditBoxHost& box, int& key) {
   key = kVkHome;
   s.LastKey = kVkHome;
   if (s.CurRow == s.LastRow) return;
+  if (GateDecides(s) && !IsHeader(s.CurRow)) {
+    if (BaseActionGate(s, kGateDown)) box.Repaint(kRepaintAfterUpDown);
+    return;
+  }
   s.CurRow = s.CurRow == s.LastHeadRow ? s.TopRow : s.CurRow->Next;
   if (NodeIndex(s.CurRow) - RowOffset(s, s.CurRow) + 1 > s.CurWin->ViewRows) ++s.ScrollY;
   s.CursorY = NodeIndex(s.CurRow) + 1 - RowOffset(s, s.CurRow);
@@ -279,6 +316,11 @@ int PageRows(const Session& s) { return s.CurWin->ViewRows - (HeadIndex(s) + 2);
 void FirstRowOfArea(Session& s, EditBoxHost& box, int& key) {
   if (IsHeader(s.CurRow)) {
     s.CurRow = s.FirstRow;
+  } else if (IsBaseWindow(s) && EmptyBase(s)) {
+    // A base without records: the cursor stays where the record is typed.
+    s.LastKey = kLastKeyProgram;
+    key = kVkHome;
+    return;
   } else if (s.CurRow == s.TopRow && s.ScrollY > 0) {
     const int page = PageRows(s);
     for (int i = 0; i < page && s.ScrollY > 0 && s.CurRow->Prev && !IsHeader(s.CurRow->Prev); ++i) {
@@ -290,6 +332,7 @@ void FirstRowOfArea(Session& s, EditBoxHost& box, int& key) {
   }
   s.LastKey = kLastKeyProgram;
   key = kVkHome;
+  if (!IsHeader(s.CurRow)) BaseAfterFirstRowOfArea(s);
   StoreContext(s);
   box.Repaint(kRepaintFull);
 }
@@ -313,6 +356,7 @@ void LastRowOfArea(Session& s, EditBoxHost& box, int& key) {
   }
   s.LastKey = kLastKeyProgram;
   key = kVkHome;
+  if (!IsHeader(s.CurRow)) BaseAfterLastRowOfArea(s);
   StoreContext(s);
   box.Repaint(kRepaintFull);
 }
@@ -338,6 +382,10 @@ void ShowBodyRow(Session& s, EditBoxHost& box, int& key, uzel* row, int scrollY)
   key = kVkDone;
   box.SetCaret(0);
   StoreContext(s);
+  // In a base the cursor is placed as a click places it: the gate sets the
+  // buttons and the caption for the row (and may put the cursor on the
+  // first row of the cell).
+  if (GateDecides(s)) BaseActionGate(s, kGateClick);
   box.Repaint(kRepaintFull);
 }
 
@@ -527,16 +575,34 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
   uzel* const keptCol = s.CurCol;
   const int keptCursorX = s.CursorX;
 
-  const auto refuse = [&] {
+  // The box gets the table's text back, the caret where it was before the
+  // change; a change the table cannot take is refused with a beep, one the
+  // base does not allow here silently.
+  const auto refuse = [&](bool beep = true) {
     s.CurCol = keptCol;
     s.CursorX = keptCursorX;
-    s.Platform().Screen().Beep();
+    if (beep) s.Platform().Screen().Beep();
     box.PlaceBox();
     int back = caret;
     if (key == kKeyBackspace) back = caret + 1;
     else if (!deletion && !clipboard) back = caret - 1;
     box.SetCaret(std::max(0, back));
   };
+
+  // In a base the gate decides whether the cell may be edited. A condition
+  // may still be deleted character by character where typing is refused
+  // (the condition row of a base whose records were all deleted shows the
+  // type letters).
+  if (GateDecides(s) && !BaseActionGate(s, kGateEditCell)) {
+    const bool clearingCondition = deletion && s.CurRow == TypesRowOf(s.FirstRow) &&
+                                   !GetCellText(s.CurRow, s.CurCol).empty() &&
+                                   s.CurWin->Mode != kModeOpenedEmpty;
+    if (!clearingCondition) {
+      refuse(false);
+      box.Repaint(kRepaintFull);
+      return;
+    }
+  }
 
   std::string text, old;
   if (!Utf8ToCp1251(after, text) || !Utf8ToCp1251(before, old)) {
@@ -584,6 +650,13 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
     std::string rest = next;
     std::erase(rest, ' ');
     if (!rest.empty()) text = rest;
+  }
+
+  // The base keeps the row's edit mark and a key cell's old value; a
+  // computed cell whose formulas are hidden is not written.
+  if (!NoteBaseEdit(s)) {
+    refuse(false);
+    return;
   }
 
   const int scrollX = s.ScrollX, scrollY = s.ScrollY;

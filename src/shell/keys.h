@@ -71,6 +71,8 @@ class EditBoxHost {
   // only removed.
   virtual void Cut() = 0;
   virtual void DeleteSelection() = 0;
+  // A private message to the window itself (shell/messages.h), handled at once.
+  virtual void Send(int msg, int wParam) = 0;
 };
 
 // The key handler, for a key the edit box is about to get (the table window

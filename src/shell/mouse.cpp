@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/action_gate.h"
 #include "model/nodes.h"
+#include "model/grid.h"
 #include "model/registry.h"
+#include "shell/base_editing.h"
 
 namespace velk::shell {
 
@@ -181,6 +184,17 @@ bool ClickCell(Session& s, int x, int y) {
   if (!Ready(s)) return false;
   if (x >= s.CurWin->GridW || y >= s.CurWin->GridH) return false;
   HitTest(s, x, y);
+  if (GateDecides(s)) {
+    // In a base the gate decides whether the cursor may go there; it may put
+    // it on the first row of the cell, or on the record's root cell.
+    uzel* const hitCol = s.CurCol;
+    if (!BaseActionGate(s, kGateClick)) {
+      LoadContext(s);  // the cursor stays where the window's record has it
+      return false;
+    }
+    if (s.CurCol != hitCol) x = s.CurCol->StartPos + 1 - ScrollOf(s, s.CurCol);
+    y = NodeIndex(s.CurRow) + 1 - (s.CurRow->HeadNo != 0 ? 0 : s.ScrollY);
+  }
   s.CursorX = x;
   s.CursorY = y;
   StoreContext(s);

@@ -27,7 +27,9 @@ void HitTest(Session& s, int& x, int& y);
 
 // A left click at pixel (x, y): a point at or right of GridW, or at or below
 // GridH, changes nothing and gives false. Otherwise the cell under it becomes
-// current and the context is stored.
+// current and the context is stored. In a base window the action gate decides
+// first: a refused click gives false and leaves the cursor where it was (the
+// buttons and the caption the gate set stay).
 bool ClickCell(Session& s, int x, int y);
 
 // A scroll bar as the table window set it up.

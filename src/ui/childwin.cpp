@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/action_gate.h"
 #include "calc/table_calc.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
@@ -22,6 +23,7 @@
 #include "shell/layout.h"
 #include "ui/main_form.h"
 #include "shell/messages.h"
+#include "shell/base_editing.h"
 #include "shell/row_commands.h"
 #include "shell/table_commands.h"
 
@@ -148,6 +150,10 @@ TMDIChild::Handler TMDIChild::HandlerFor(int msg) const {
     case kMsgTabChanged: return &TMDIChild::TabChanged;
     case kMsgCalculate: return &TMDIChild::Calculate;
     case kMsgCloseRequest: return &TMDIChild::CloseRequest;
+    case kMsgBaseInput: return &TMDIChild::BaseInput;
+    case kMsgReadBase: return &TMDIChild::ReadBase;
+    case kMsgFormulas: return &TMDIChild::ShowFormulasMessage;
+    case kMsgCreateBase: return &TMDIChild::CreateBaseMessage;
     // The row and column commands are dispatched by RowCommandFor; the base
     // commands and the formula display come with the commands that handle them.
     default: return nullptr;
@@ -202,8 +208,14 @@ void TMDIChild::RepaintTable(int code) {
   FldTbl->hide();
   if (!MakeCurrent()) return;
   if (s_.CurWin->FirstRow) LoadContext(s_);
-  // Code 101 comes after the base action gate and keeps the scroll bars.
+  // Code 101 places the cursor of a base as a click does (the gate sets the
+  // buttons and the caption for its cell) and keeps the scroll bars.
   const bool decideBars = code != kRepaintAfterGate;
+  if (!decideBars && s_.CurWin->FirstRow && GateDecides(s_)) {
+    BaseActionGate(s_, kGateClick);
+    Mirror();
+    main_.Mirror();
+  }
   if (decideBars) bars_ = DecideScrollBars(s_);
   {
     QPainter painter(&picture_);

@@ -169,6 +169,14 @@ class TMDIChild : public QWidget {
   void UpdateToolButtons();
   // Calculates the table when the calculate button is enabled.
   void Calculate(int wParam);
+  // The general input of the window ($408) and the opened base read into
+  // the base window ($412) (childwin_base.cpp).
+  void BaseInput(int wParam);
+  void ReadBase(int wParam);
+  // The formula display of a base window and the definition of a new base
+  // from the open one, 2 to start it, 4 to end it (childwin_formulas.cpp).
+  void ShowFormulasMessage(int wParam);
+  void CreateBaseMessage(int wParam);
   void ApplyScrollBar(QScrollBar* bar, const ScrollBarSetup& setup);
 
   Session& s_;

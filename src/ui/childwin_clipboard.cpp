@@ -163,11 +163,13 @@ void TMDIChild::CutSelection(bool intoClipboard) {
   const int start = FldTbl->selectionStart();
   const std::string held = s_.CellClipboard;
   s_.LastKey = kKeyCut;
-  const bool cut = CutFromCell(s_, start, selected);
+  const CutResult cut = CutFromCell(s_, start, selected);
   s_.LastKey = 0;
-  if (!cut) {
+  if (cut != CutResult::Cut) {
+    // A cut the cell could not keep is refused with a beep; one a base
+    // does not allow here does nothing.
     StoreContext(s_);
-    s_.Platform().Screen().Beep();
+    if (cut == CutResult::Refused) s_.Platform().Screen().Beep();
     return;
   }
   s_.CurWin->Modified = 1;
@@ -200,11 +202,13 @@ void TMDIChild::PasteClipboard() {
   if (s_.CellClipboard.empty() || !MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
   s_.LastKey = kKeyPaste;
-  if (PasteIntoCell(s_, CaretOf(FldTbl)) == PasteResult::Refused) {
-    // A text the cell could not keep in its file: nothing is written.
+  const PasteResult pasted = PasteIntoCell(s_, CaretOf(FldTbl));
+  if (pasted != PasteResult::Pasted) {
+    // A text the cell could not keep in its file is refused with a beep; a
+    // paste a base does not allow here does nothing. Nothing is written.
     s_.LastKey = 0;
     StoreContext(s_);
-    s_.Platform().Screen().Beep();
+    if (pasted == PasteResult::Refused) s_.Platform().Screen().Beep();
     return;
   }
   s_.CurWin->Modified = 1;

@@ -9,6 +9,7 @@
 
 #include "model/registry.h"
 #include "ui/childwin.h"
+#include "shell/base_editing.h"
 #include "shell/keys.h"
 #include "ui/main_form.h"
 #include "shell/messages.h"
@@ -34,6 +35,7 @@ class BoxHost final : public EditBoxHost {
   }
   void Cut() override { w_.CutSelection(true); }
   void DeleteSelection() override { w_.CutSelection(false); }
+  void Send(int msg, int wParam) override { w_.SendMessage(msg, wParam); }
 
  private:
   TMDIChild& w_;
@@ -197,10 +199,20 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
     ~KeyStep() {
       if (on) w->EndEdit();
     }
-  } keyStep{this, key == kVkReturn || key == kVkBack || key == kVkDelete || key == kVkInsert};
+  } keyStep{this, (key == kVkReturn && !IsBaseWindow(s_)) || key == kVkBack || key == kVkDelete || key == kVkInsert};
   if (keyStep.on) BeginEdit(StepKind::Edit);
+  const bool base = GateDecides(s_);
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
-  if (s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY) UpdateToolButtons();
+  const bool moved = s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY;
+  // In a base the arrow keys set the buttons and the caption themselves
+  // (the action gate for Up and Down, the base's rules for the column and
+  // area moves); the window shows what they set.
+  const bool arrow = original == kVkUp || original == kVkDown || original == kVkLeft || original == kVkRight;
+  if (moved && !(base && arrow)) UpdateToolButtons();
+  if (base) {
+    Mirror();
+    main_.Mirror();
+  }
   switch (key) {
     case kVkDone: return true;
     case kVkHome:
@@ -233,6 +245,7 @@ void TMDIChild::FldTblChange() {
   BoxHost host(*this);
   TableTextChanged(s_, host, before.toStdString(), boxText_.toStdString());
   EndEdit();
+  if (IsBaseWindow(s_)) main_.Mirror();
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* e) {
@@ -265,7 +278,13 @@ void TMDIChild::KoordMous(Qt::MouseButton button, Qt::KeyboardModifiers, int X, 
   if (closed_ || button != Qt::LeftButton) return;
   if (!MakeCurrent() || !s_.CurWin->FirstRow) return;
   LoadContext(s_);
-  if (!ClickCell(s_, X, Y)) return;
+  const bool moved = ClickCell(s_, X, Y);
+  if (GateDecides(s_)) {
+    // What the base's gate set, also for a refused click.
+    Mirror();
+    main_.Mirror();
+  }
+  if (!moved) return;
   UpdateToolButtons();
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintAfterDelete);

@@ -137,6 +137,67 @@ TEST(MergeTest, DataChangesAreCopiedAndAnEmptiedCellBlanksTheStoredOne) {
   EXPECT_EQ(test::BaseViolations(s), "");
 }
 
+// A price list whose amount is computed, or not, by the first record's cell.
+void Prices(Session& s, const std::string& firstAmount) {
+  BuildBase(s, {"Товар", "Кол", "Цена", "Сумма", "DTNow"}, {"C", "F", "F", "F", "D"},
+            {{1, {"А", "2", "3", firstAmount, ""}}, {1, {"Б", "4", "5", "", ""}}, {1, {"В", "1", "1", "", ""}}},
+            BaseShape{1, kModeEditing, true});
+}
+
+// The first-record cell of a scrollable column typed over, as the table
+// window marks it: the column's formula changed.
+void EditFormula(Session& s, const std::string& utf8) {
+  uzel* amount = Column(s, 3);
+  Edit(s, Record(s, 0), amount, utf8);
+  amount->NodePos = amount->StartPos;
+  StoreContext(s);
+}
+
+TEST(MergeTest, AFormulaTypedOrRemovedInTheWindowDecidesWhetherTheStoredColumnIsComputed) {
+  {
+    // A new formula: the column is computed in the stored base, its values
+    // below the first record are not kept.
+    test::ScriptedPlatform p;
+    Session s(p);
+    ResetRegistry(s);
+    Prices(s, "6");
+    s.CurWin = Named(s, kStoredBaseName);
+    LoadContext(s);
+    SetCellText(s, "20", Record(s, 1), Column(s, 3));
+    StoreContext(s);
+    s.CurWin = Named(s, kBaseWindowName);
+    LoadContext(s);
+    EditFormula(s, "Кол*Цена");
+    EXPECT_EQ(Merge(s), 0);
+    EXPECT_EQ(StoredRows(s), (std::vector<std::string>{"А|2|3|Кол*Цена|", "Б|4|5||", "В|1|1||"}));
+    EXPECT_EQ(test::BaseViolations(s), "");
+  }
+  {
+    // The formula removed: the stored amounts are unknown again, except
+    // where the window's rows give them.
+    test::ScriptedPlatform p;
+    Session s(p);
+    ResetRegistry(s);
+    Prices(s, "Кол*Цена");
+    EditFormula(s, "7");
+    Edit(s, Record(s, 1), Column(s, 3), "20");
+    EXPECT_EQ(Merge(s), 0);
+    EXPECT_EQ(StoredRows(s), (std::vector<std::string>{"А|2|3|7|", "Б|4|5|20|", "В|1|1|?|"}));
+    EXPECT_EQ(Column(s, 3)->Kind, 'F');
+    EXPECT_EQ(test::BaseViolations(s), "");
+  }
+  {
+    // A formula kept: nothing of the column is stored below the first record.
+    test::ScriptedPlatform p;
+    Session s(p);
+    ResetRegistry(s);
+    Prices(s, "Кол*Цена");
+    Edit(s, Record(s, 2), Column(s, 1), "3");
+    EXPECT_EQ(Merge(s), 0);
+    EXPECT_EQ(StoredRows(s), (std::vector<std::string>{"А|2|3|Кол*Цена|", "Б|4|5||", "В|3|1||"}));
+  }
+}
+
 TEST(MergeTest, ARecordTypedIntoAFilteredWindowGoesBetweenTheNeighboursItDoesNotShow) {
   test::ScriptedPlatform p;
   Session s(p);

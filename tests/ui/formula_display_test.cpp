@@ -1,0 +1,123 @@
+// The formula display in a base window: the formulas of the computed column
+// and then its values are painted in the first record.
+#include <gtest/gtest.h>
+
+#include "base/base_file.h"
+#include "base/base_layout.h"
+#include "base/formula_display.h"
+#include "base/run_base.h"
+#include "model/base_marks.h"
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "model/registry.h"
+#include "shell/messages.h"
+#include "support/base_builder.h"
+#include "support/tables.h"
+#include "ui_fixture.h"
+
+namespace velk::ui {
+namespace {
+
+class FormulaDisplayWindowTest : public test::StartedShell {
+ protected:
+  // The stock base opened in a base window and run, as after its first
+  // general input: the amount column computed.
+  void OpenStock() {
+    int code = 0;
+    OpenBaseRecords(s, test::DataPath("stock.bdt"), code);
+    ASSERT_EQ(code, 0);
+    s.Menu.OpenBaseChecked = true;
+    s.CreateMode = kAdoptRecord;
+    w = form->CreateTableWindow("stock.bdt");
+    rec = s.CurWin;
+    ASSERT_EQ(rec->Name, kBaseWindowName);
+    s.FirstWin->TabNo += 1;
+    LoadContext(s);
+    code = kRunBaseStart;
+    RunBase(s, code);
+    ASSERT_EQ(code, kRunBaseComputed);
+    w->SendMessage(kMsgFormulas, kRebuildValues);
+    w->SendMessage(kMsgRepaint, kRepaintFull);
+    std::string name;
+    ASSERT_TRUE(Utf8ToCp1251("Сумма", name));
+    uzel* first = FirstRecordOf(rec->FirstRow);
+    amount = rec->FirstCol;
+    ASSERT_TRUE(FindColumnByName(name, first, amount));
+  }
+
+  std::string FirstAmount() const { return Cp1251ToUtf8(GetCellText(FirstRecordOf(rec->FirstRow), amount)); }
+  // Whether text is painted in the amount cell of the first record (screen
+  // line 3: the header, the names and the condition row above it) from its
+  // character `from` on, up to `to` (0-based, inside the cell).
+  bool PaintedInAmount(int from, int to) const {
+    const int cw = s.CharWidth, lh = s.LineHeight;
+    const int left = amount->StartPos * cw + 2;  // the text starts one character right of the border
+    return test::DarkPixelIn(w->Picture(), left + from * cw, 3 * lh + 3, left + to * cw, 4 * lh - 2);
+  }
+
+  TMDIChild* w = nullptr;
+  okno2* rec = nullptr;
+  uzel* amount = nullptr;
+};
+
+TEST_F(FormulaDisplayWindowTest, TheFormulaButtonShowsFormulasThenValues) {
+  OpenStock();
+  EXPECT_EQ(FirstAmount(), "300,00");
+  EXPECT_TRUE(s.Shell.RadBut.Enabled);
+  EXPECT_FALSE(s.Shell.RadBut.Down);
+  EXPECT_EQ(rec->SubMode, kSubModeValues);
+  const int valueWidth = amount->EndPos - amount->StartPos - 1;
+  EXPECT_TRUE(PaintedInAmount(0, 6));
+
+  // The button down: the formula, wider than its value, is painted in full.
+  s.Shell.RadBut.Down = true;
+  w->SendMessage(kMsgFormulas, kShowByButton);
+  EXPECT_EQ(FirstAmount(), "Кол*Цена");
+  EXPECT_EQ(rec->SubMode, kSubModeFormulas);
+  ASSERT_GE(amount->EndPos - amount->StartPos - 1, 8);
+  EXPECT_TRUE(PaintedInAmount(0, 2));
+  EXPECT_TRUE(PaintedInAmount(6, 8));
+
+  // Up again: the value, and nothing painted where the formula ran on.
+  s.Shell.RadBut.Down = false;
+  w->SendMessage(kMsgFormulas, kShowByButton);
+  EXPECT_EQ(FirstAmount(), "300,00");
+  EXPECT_EQ(rec->SubMode, kSubModeValues);
+  EXPECT_EQ(amount->EndPos - amount->StartPos - 1, valueWidth);
+  EXPECT_TRUE(PaintedInAmount(0, 6));
+  EXPECT_FALSE(PaintedInAmount(6, valueWidth));
+  // The other records kept their computed amounts.
+  EXPECT_EQ(test::BaseRows(*rec)[3], "|2|Гайки М8|0|1,20|0|15.03.2025");
+}
+
+TEST_F(FormulaDisplayWindowTest, ANewBaseDefinedFromTheOpenOneAndTheOpenBaseBack) {
+  OpenStock();
+  const std::vector<std::string> lines = test::Lines(*rec);
+  // What the new-base command sets before it sends the start.
+  rec->Mode = kModeNewBaseFromOpen;
+  s.BaseBuilding = 1;
+  s.Menu.NewBaseChecked = true;
+  s.Menu.OpenBaseChecked = false;
+  w->SendMessage(kMsgCreateBase, 2);
+  okno2* defining = RecordWithHandle(s, w->Handle());
+  ASSERT_NE(defining, nullptr);
+  EXPECT_NE(defining, rec);
+  EXPECT_EQ(defining->Name, kBaseWindowName);
+  EXPECT_EQ(rec->Name, "GNRL~." + std::to_string(w->Handle()));
+  EXPECT_EQ(w->windowTitle(), QString("Creating New DataBase"));
+  EXPECT_EQ(test::BaseRows(*defining)[1], "C|F|C|F|$|F|D");
+  // The definition's first record holds the formula, painted.
+  EXPECT_EQ(Cp1251ToUtf8(GetCellText(FirstRecordOf(defining->FirstRow), test::Nth(defining->FirstCol, 5))),
+            "Кол*Цена");
+
+  w->SendMessage(kMsgCreateBase, 4);
+  EXPECT_EQ(RecordWithHandle(s, w->Handle()), rec);
+  EXPECT_EQ(rec->Name, kBaseWindowName);
+  EXPECT_EQ(test::Lines(*rec), lines);
+  EXPECT_EQ(w->windowTitle(), QString("Edit Dates"));
+  EXPECT_TRUE(s.Menu.OpenBaseChecked);
+  EXPECT_TRUE(PaintedInAmount(0, 6));
+}
+
+}  // namespace
+}  // namespace velk::ui
