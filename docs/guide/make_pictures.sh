@@ -35,7 +35,8 @@ shot() {
   echo "make_pictures: $picture"
 }
 
-# drive PICTURE WIDTH HEIGHT FILE ACTION...: the editor started on FILE on a
+# drive PICTURE WIDTH HEIGHT FILE ACTION...: the editor started on FILE ("-":
+# on no file) on a
 # virtual screen of that size and worked as a user works it, then the screen
 # as it is (the pictures of a base after a general input, which --screenshot
 # cannot show). The actions, one after the other:
@@ -46,6 +47,7 @@ shot() {
 drive() {
   local picture=$1 width=$2 height=$3 file=$4
   shift 4
+  [[ $file == - ]] && file=
   local number=$home/display
   : >"$number"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 "${width}x${height}x24" 3>"$number" >/dev/null 2>&1 &
@@ -56,7 +58,7 @@ drive() {
   (cd "$root/examples" &&
     exec env HOME="$home" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config" \
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
-      "$build/velk" "$file") &
+      "$build/velk" ${file:+"$file"}) &
   local velk=$!
   if ! DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --pid "$velk" >/dev/null; then
     echo "make_pictures: the editor did not show a window for $picture" >&2
@@ -97,3 +99,30 @@ shot formuly.png 720 300 "$tables/sales.orv"
 shot raschet.png 720 300 "$home/sales.orv"
 shot kopiya.png 720 260 "$home/kopiya.orv"
 shot postavka.png 720 260 "$tables/postavka.orv"
+
+# The stock list as the open-base command leaves it: the names row and an
+# empty condition row.
+shot otkryta.png 720 200 "$tables/stock.bdt"
+
+# The tool buttons the pictures below press, by their place on the tool bar.
+new_base=41,33
+insert_row=146,31
+insert_column=196,31
+show_formulas=279,31
+
+# A new base being defined: names, type letters, a record and a node under it.
+define=(click:$new_base click:12,128 type:Склад key:ctrl+Right type:Код key:ctrl+Right type:Товар
+  click:$insert_column key:ctrl+Right key:Home type:Кол click:$insert_column key:ctrl+Right key:Home type:Цена
+  key:Down 'type:$' key:ctrl+Left type:F key:ctrl+Left type:C key:ctrl+Left type:F key:ctrl+Left type:C
+  click:$insert_row type:Восток key:ctrl+Right type:1 key:ctrl+Right 'type:Болты М8' key:ctrl+Right type:120
+  key:ctrl+Right type:2,50 key:ctrl+Left key:ctrl+Left key:ctrl+Left
+  click:$insert_row type:2 key:ctrl+Right 'type:Гайки М8' key:ctrl+Right type:0 key:ctrl+Right type:1,20)
+drive novaya.png 720 280 - "${define[@]}"
+# ... and after its first general input, saved as novaya.bdt: DTNow added.
+drive novaya_zapis.png 720 280 - "${define[@]}" key:Up key:Up key:Up key:Return "type:$home/novaya" key:Return
+# The stock list after a general input with two conditions typed into the
+# condition row (the same selection as the velk-cli run of the chapter).
+drive baza.png 720 260 "$tables/stock.bdt" 'type:<>Восток' key:ctrl+Right key:ctrl+Right key:ctrl+Right \
+  'type:>=50' key:Up key:Return
+# All of it after a general input, the formulas shown.
+drive formuly_bazy.png 720 340 "$tables/stock.bdt" key:Up key:Return click:$show_formulas
