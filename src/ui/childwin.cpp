@@ -21,6 +21,7 @@
 #include "model/registry.h"
 #include "platform/qt/qt_canvas.h"
 #include "shell/layout.h"
+#include "ui/form_windows.h"
 #include "ui/main_form.h"
 #include "shell/messages.h"
 #include "shell/base_editing.h"
@@ -167,14 +168,22 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
                     msg == kMsgDeleteColumn || msg == kMsgCalculate;
   if (step) BeginEdit(StepKind::Edit);
+  bool storedBaseChanged = false;
   if (const Handler h = HandlerFor(msg)) {
     (this->*h)(wParam);
   } else if (const RowCommand command = RowCommandFor(msg); command && MakeCurrent()) {
-    const CommandOutcome done = command(s_);
+    // Deleting from a base may tell the window to show its formulas anew.
+    FormWindows windows(main_);
+    const CommandOutcome done = msg == kMsgDeleteRow ? DeleteRowCommand(s_, &windows) : command(s_);
     if (done.CaretHome) FldTbl->setCursorPosition(0);
     if (done.Repaint != 0) RepaintTable(done.Repaint);
+    storedBaseChanged = done.StoredBaseChanged;
   }
   if (step) EndEdit();
+  // The stored base does not come back with the window's rows.
+  if (storedBaseChanged) {
+    if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
+  }
   if (msg == kMsgBaseInput || msg == kMsgReadBase) {
     if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }

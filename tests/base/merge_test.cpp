@@ -9,9 +9,11 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "base/base_checks.h"
 #include "base/column_notes.h"
+#include "base/delete_info.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
@@ -287,11 +289,11 @@ TEST(MergeTest, AFaultStopsTheMergeWithBothSheetsAsTheyWere) {
   }
 }
 
-// ---- a random sequence of edits against a plain map ----
+// ---- a random sequence of edits and deletions against a plain map ----
 
 TEST(MergeTest, RandomEditsMergedMatchAPlainMapOfKeyPaths) {
   std::mt19937 rng(20261219);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     test::ScriptedPlatform p;
     Session s(p);
@@ -311,10 +313,15 @@ TEST(MergeTest, RandomEditsMergedMatchAPlainMapOfKeyPaths) {
       }
     }
     BuildBase(s, {"K", "N", "V"}, {"C", "F", "C"}, rows, BaseShape{2, kModeEditing, true});
-    // Edits: data changes, sub-key changes to free keys, inserts of new sub-nodes.
-    const int edits = 1 + static_cast<int>(rng() % 4);
+    // Edits: data changes, sub-key and root-key changes to free keys, inserts
+    // of new sub-nodes, and deletions of records and sub-nodes from the base,
+    // which reach the stored base at once.
+    std::set<std::string> rootsUsed;
+    for (const auto& [key, v] : model) rootsUsed.insert(key.first);
+    const int edits = 1 + static_cast<int>(rng() % 6);
     for (int e = 0; e < edits; ++e) {
       uzel* first = s.TopRow->Next->Next;
+      if (!first) break;  // every record deleted
       int count = 0;
       for (uzel* r = first; r; r = r->Next) ++count;
       uzel* row = first;
@@ -322,8 +329,43 @@ TEST(MergeTest, RandomEditsMergedMatchAPlainMapOfKeyPaths) {
       uzel* head = row;
       while (head != first && !IsNodeHead(head, s.FirstCol)) head = head->Prev;
       const std::string root = GetCellText(head, s.FirstCol);
-      const int kind = static_cast<int>(rng() % 3);
-      if (EditMark(row) == kRowInserted || kind == 0) {
+      const int kind = static_cast<int>(rng() % 5);
+      if (kind == 3) {
+        // A new root key, never used before; an inserted row holds no note.
+        if (EditMark(head) == kRowInserted || FindNote(head, s.FirstCol, 0) != std::string::npos) continue;
+        std::string fresh;
+        for (char c = 'a'; c <= 'z' && fresh.empty(); ++c)
+          if (!rootsUsed.count(std::string(1, c)) && rng() % 3 == 0) fresh = std::string(1, c);
+        if (fresh.empty()) continue;
+        rootsUsed.insert(fresh);
+        Edit(s, head, s.FirstCol, fresh);
+        std::map<std::pair<std::string, int>, std::string> renamed;
+        for (const auto& [key, v] : model) renamed[{key.first == root ? fresh : key.first, key.second}] = v;
+        model = std::move(renamed);
+      } else if (kind == 4) {
+        // The delete-row command offers only saved rows to the base.
+        if (EditMark(row) == kRowInserted) continue;
+        const bool wholeRecord = rng() % 2 == 0;
+        // A sub-node that heads its record passes the record's key on to the
+        // next row; when that row is an inserted one it cannot carry a
+        // pending change of the record's key.
+        if (!wholeRecord && row == head && row->Next && !IsNodeHead(row->Next, s.FirstCol) &&
+            EditMark(row->Next) == kRowInserted && FindNote(head, s.FirstCol, 0) != std::string::npos)
+          continue;
+        const int sub = std::stoi(GetCellText(row, Column(s, 1)));
+        s.CurRow = row;
+        s.CurCol = wholeRecord ? s.FirstCol : Column(s, 1);
+        StoreContext(s);
+        int deleted = 0;
+        DeleteBaseInformation(s, deleted);
+        ASSERT_GT(deleted, 0);
+        if (wholeRecord) {
+          std::erase_if(model, [&](const auto& entry) { return entry.first.first == root; });
+        } else {
+          model.erase({root, sub});
+        }
+        EXPECT_EQ(test::BaseViolations(s), "");
+      } else if (EditMark(row) == kRowInserted || kind == 0) {
         const std::string v = "v" + std::to_string(rng() % 1000);
         int sub = 0;
         double d = 0;

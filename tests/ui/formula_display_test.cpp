@@ -119,5 +119,52 @@ TEST_F(FormulaDisplayWindowTest, ANewBaseDefinedFromTheOpenOneAndTheOpenBaseBack
   EXPECT_TRUE(PaintedInAmount(0, 6));
 }
 
+// The user's story: a base opened by its command, a general input, the
+// formula button, a new base defined from the open one and saved; the new
+// base keeps the formula, and the open base is back with its values.
+TEST_F(FormulaDisplayWindowTest, ANewBaseDefinedFromAnOpenOneKeepsItsFormulas) {
+  const std::string path = dir + "/stock.bdt";
+  test::WriteBytes(path, test::ReadBytes(test::DataPath("stock.bdt")));
+  ASSERT_TRUE(form->OpenBase(path));
+  w = form->ActiveTableWindow();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(kMsgBaseInput, 0);
+  rec = RecordNamed(s, kBaseWindowName);
+  amount = test::Nth(rec->FirstCol, 5);
+  ASSERT_EQ(FirstAmount(), "300,00");
+  ASSERT_TRUE(form->RadBut->isEnabled());
+  form->RadBut->trigger();
+  EXPECT_EQ(FirstAmount(), "Кол*Цена");
+  EXPECT_TRUE(PaintedInAmount(6, 8));
+  form->RadBut->trigger();
+  EXPECT_EQ(FirstAmount(), "300,00");
+
+  // New base, while the values are shown.
+  ASSERT_TRUE(form->NewBase->isEnabled());
+  form->NewBase->trigger();
+  okno2* defining = RecordWithHandle(s, w->Handle());
+  ASSERT_NE(defining, rec);
+  EXPECT_EQ(w->windowTitle(), QString("Creating New DataBase"));
+  EXPECT_FALSE(form->RadBut->isEnabled());
+  EXPECT_EQ(Cp1251ToUtf8(GetCellText(FirstRecordOf(defining->FirstRow), test::Nth(defining->FirstCol, 5))),
+            "Кол*Цена");
+  const std::string other = dir + "/other.bdt";
+  p.dialogs.answers = {other};
+  w->SendMessage(kMsgBaseInput, 0);
+
+  // The open base is back, its records and values as they were.
+  EXPECT_EQ(RecordWithHandle(s, w->Handle()), rec);
+  EXPECT_EQ(rec->Name, kBaseWindowName);
+  EXPECT_EQ(FirstAmount(), "300,00");
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName)->FileName, path);
+  EXPECT_EQ(test::ReadBytes(path), test::ReadBytes(test::DataPath("stock.bdt")));
+  // The new base holds the formula in its first record, not a value.
+  const std::string written = test::ReadBytes(other);
+  std::string formula;
+  ASSERT_TRUE(Utf8ToCp1251("Кол*Цена", formula));
+  EXPECT_NE(written.find(formula), std::string::npos);
+  EXPECT_EQ(written.find("300,00"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velk::ui
