@@ -75,15 +75,39 @@ void PutCursor(Session& s, uzel* row) {
 std::string BaseAside(int n) { return SetAsideBaseName(n); }
 std::string SheetAside(int n) { return SetAsideSheetName(n); }
 
+// The tab of `w` captioned with the file name of its stored sheet.
+void CaptionTab(Session& s, const okno2& w, const okno2& sheet) {
+  const std::string label = sheet.FileName.empty() ? Cp1251ToUtf8(sheet.Name)
+                                                   : std::filesystem::path(sheet.FileName).filename().string();
+  const int tab = w.TabNo;
+  const int sheetNo = tab >= 1 && tab <= static_cast<int>(s.Shell.Tabs.size()) ? tab - 1 : s.Shell.ActiveTab;
+  if (sheetNo >= 0 && sheetNo < static_cast<int>(s.Shell.Tabs.size()))
+    s.Shell.Tabs[static_cast<std::size_t>(sheetNo)].Caption = label;
+}
+
+// A start that cannot go on: the open base the main window prepared for
+// the definition is open for editing again, as before the command.
+bool Refused(Session& s, okno2* base, okno2* sheet) {
+  if (!base || base->Mode != kModeNewBaseFromOpen || AnySetAside(s)) return false;
+  base->Mode = kModeEditing;
+  s.BaseBuilding = 0;
+  s.Menu.OpenBaseChecked = true;
+  s.Menu.NewBaseChecked = false;
+  SetOpenBase(s, true);
+  if (sheet) CaptionTab(s, *base, *sheet);
+  return false;
+}
+
 }  // namespace
 
 bool StartDefinitionFromOpenBase(Session& s) {
   okno2* const base = RecordNamed(s, kBaseWindowName);
   okno2* const sheet = RecordNamed(s, kStoredBaseName);
-  if (!base || !sheet || !base->FirstRow || !base->FirstCol || !sheet->FirstRow || !sheet->FirstCol) return false;
+  if (!base || !sheet || !base->FirstRow || !base->FirstCol || !sheet->FirstRow || !sheet->FirstCol)
+    return Refused(s, base, sheet);
   if (AnySetAside(s)) return false;
   uzel* const names = NamesRowOf(base->FirstRow);
-  if (!names) return false;
+  if (!names) return Refused(s, base, sheet);
   const int n = base->Handle;
 
   // The open base is set aside as it is; the window keeps showing it until
@@ -123,7 +147,7 @@ bool StartDefinitionFromOpenBase(Session& s) {
     sheet->Name = kStoredBaseName;
     s.CurWin = base;
     LoadContext(s);
-    return false;
+    return Refused(s, base, sheet);
   }
   base->Handle = 0;
   base->TabNo = 0;
@@ -226,11 +250,7 @@ bool EndDefinitionFromOpenBase(Session& s) {
   SetOpenBase(s, true);
   s.BaseBuilding = 0;
 
-  const std::string label = sheet->FileName.empty() ? Cp1251ToUtf8(sheet->Name)
-                                                    : std::filesystem::path(sheet->FileName).filename().string();
-  const int sheetNo = tab >= 1 && tab <= static_cast<int>(s.Shell.Tabs.size()) ? tab - 1 : s.Shell.ActiveTab;
-  if (sheetNo >= 0 && sheetNo < static_cast<int>(s.Shell.Tabs.size()))
-    s.Shell.Tabs[static_cast<std::size_t>(sheetNo)].Caption = label;
+  CaptionTab(s, *base, *sheet);
   SetNewBase(s, true);
   s.CurWin = base;
   return true;

@@ -28,8 +28,11 @@ inline constexpr const char* kCaptionCreatingNewBase = "Creating New DataBase";
 // formula, else 0 (only when the base has records). The new "GNRL" ends
 // current with its context loaded; the caller then updates the main
 // window's buttons and runs the action gate for the start of a definition.
-// False, with nothing changed, when there is no open base pair "GNRL" and
-// "TCTB", or a base is set aside already.
+// False when there is no open base pair "GNRL" and "TCTB" (nothing is set
+// aside then, and a base window the main window prepared for the definition,
+// Mode 110, is open for editing again: Mode 20, "Открыть базу" checked,
+// "Новая база" not, Open base enabled, BaseBuilding 0, its tab captioned
+// with its file name), or when a base is set aside already (nothing changes).
 bool StartDefinitionFromOpenBase(Session& s);
 
 // Ends the definition: the new "GNRL" and "TCTB" are deleted, the set-aside

@@ -95,10 +95,10 @@ void EnableNewBase(Session& s, bool on) { s.Shell.NewBase.Enabled = s.Shell.NewB
 okno2* SendTo(Session& s, platform::TableWindows& windows, okno2* win, int msg, int wParam) {
   const int handle = win->Handle;
   windows.Send(handle, msg, wParam);
-  okno2* back = nullptr;
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w == win) back = w;
-  if (!back && handle != 0) back = RecordWithHandle(s, handle);
+  okno2* back = RecordWithHandle(s, handle);
+  if (handle == 0)
+    for (okno2* w = s.FirstWin; w; w = w->NextWin)
+      if (w == win) back = w;
   if (back) {
     s.CurWin = back;
     if (back->FirstRow) LoadContext(s);
@@ -241,7 +241,7 @@ bool BoundElsewhere(Session& s, const std::string& path, const okno2* win, const
 // only the definitions were written), negative when the save failed (its
 // message shown): the window then stays a new base being defined, with its
 // records and marks, for another try.
-void FirstSave(Session& s, okno2* win, int& code) {
+void FirstSave(Session& s, platform::TableWindows& windows, okno2* win, int& code) {
   code = 0;
   if (win->BaseState == kBaseStateNone) {
     // A second try after a failed write finds the column there already.
@@ -310,6 +310,10 @@ void FirstSave(Session& s, okno2* win, int& code) {
     win->Mode = kModeEditing;
     BaseActionGate(s, kGateAfterSave);
   }
+  // The main window's buttons are those of an open base from now on.
+  windows.SendToMain(kInputMainButtons, 3, 0);
+  s.CurWin = win;
+  LoadContext(s);
 }
 
 // The run that follows a save of a new base (and a reload): the records
@@ -384,7 +388,7 @@ int NewBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int wP
     return kInputSaved;
   }
 
-  FirstSave(s, win, code);
+  FirstSave(s, windows, win, code);
   if (code < 0) return kInputRefused;
   if (code == kSaveDefinitionsOnly || wParam == kInputClosing) return kInputSaved;
   return RunAfterSave(s, windows, win);
@@ -439,7 +443,7 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
     return kInputRun;
   }
 
-  if (win->Modified != 1) {
+  if (!win->Modified) {
     BaseActionGate(s, kGateAfterSave);
     return kInputUnchanged;
   }

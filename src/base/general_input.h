@@ -32,6 +32,7 @@ namespace velk {
 inline constexpr int kInputMsgRepaint = 0x401;      // to the window: repaint
 inline constexpr int kInputMsgFormulas = 0x409;     // to the window: formula display
 inline constexpr int kInputMsgCreateBase = 0x413;   // to the window: 4 ends the definition of a new base
+inline constexpr int kInputMainButtons = 0x403;     // to the main window: 3 the buttons of a base window
 
 // wParam of the general input.
 inline constexpr int kInputCommit = 0;    // the button or the Enter key

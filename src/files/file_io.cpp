@@ -173,11 +173,12 @@ bool LinkUnnamed(int fd, int dirFd, const std::string& temp) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  bytes.clear();
-  // What the path names is looked at before it is opened: opening a FIFO
-  // would wait for a writer, and a device may do something of its own.
-  struct stat st;
+namespace {
+
+// Opens a regular file for reading, looking at what the path names first:
+// opening a FIFO would wait for a writer, and a device may do something of
+// its own. `st` gets what the open file is.
+bool OpenRegular(const std::string& path, Fd& fd, struct stat& st, std::string& error) {
   if (::stat(path.c_str(), &st) != 0) {
     error = SystemError(path, errno);
     return false;
@@ -188,7 +189,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   // Opened without waiting all the same, in case something else was put at
   // the path meanwhile; the open file is what counts.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     error = SystemError(path, errno);
     return false;
@@ -201,6 +202,50 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     error = std::move(refusal);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool FileReader::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  struct stat st;
+  if (!OpenRegular(path, fd_, st, error)) {
+    fd_.Reset(-1);
+    return false;
+  }
+  size_ = st.st_size;
+  mtime_ = st.st_mtim;
+  return true;
+}
+
+long long FileReader::Read(char* into, std::size_t room, std::string& error) {
+  for (;;) {
+    const ssize_t n = ::read(fd_.get(), into, room);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error = SystemError(path_, errno);
+    return -1;
+  }
+}
+
+bool FileReader::Rewind(std::string& error) {
+  if (::lseek(fd_.get(), 0, SEEK_SET) == 0) return true;
+  error = SystemError(path_, errno);
+  return false;
+}
+
+bool FileReader::Unchanged() const {
+  struct stat st;
+  return ::fstat(fd_.get(), &st) == 0 && st.st_size == size_ && st.st_mtim.tv_sec == mtime_.tv_sec &&
+         st.st_mtim.tv_nsec == mtime_.tv_nsec;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  struct stat st;
+  Fd fd(-1);
+  if (!OpenRegular(path, fd, st, error)) return false;
   // One read for a regular file of known size. At the reported size a small
   // probe tells whether the file goes on (it grew meanwhile, or the system
   // reports no size), so that the buffer is not doubled for nothing. A file
@@ -240,6 +285,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& error,
                          const ReplaceOptions& options) {
+  return ReplaceFileContentsWith(
+      path, [bytes](const ContentsSink& put, std::string&) { return put(bytes); }, error, options);
+}
+
+bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string& shown, std::string_view bytes,
+                           std::string& error, const ReplaceOptions& options) {
+  return ReplaceFileContentsAtWith(
+      dirFd, name, shown, [bytes](const ContentsSink& put, std::string&) { return put(bytes); }, error, options);
+}
+
+bool ReplaceFileContentsWith(const std::string& path, const ContentsProducer& produce, std::string& error,
+                             const ReplaceOptions& options) {
   namespace fs = std::filesystem;
   std::string target = path;
   int err = 0;
@@ -260,11 +317,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
     error = SystemError(path, EISDIR);
     return false;
   }
-  return ReplaceFileContentsAt(dir.get(), name, path, bytes, error, options);
+  return ReplaceFileContentsAtWith(dir.get(), name, path, produce, error, options);
 }
 
-bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string& shown, std::string_view bytes,
-                           std::string& error, const ReplaceOptions& options) {
+bool ReplaceFileContentsAtWith(int dirFd, const std::string& name, const std::string& shown,
+                               const ContentsProducer& produce, std::string& error, const ReplaceOptions& options) {
   mode_t mode = NewFileMode();
   struct stat old;
   bool exists = false;
@@ -328,9 +385,22 @@ bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string
       if (!temp.empty()) ::unlinkat(dirFd, temp.c_str(), 0);
       return false;
     };
-    if (!WriteAll(fd.get(), bytes) || !SetOwnerAndMode(fd.get(), exists ? &old : nullptr, mode) ||
-        ::fsync(fd.get()) != 0)
-      return fail(errno);
+    // The contents go straight into the file; a producer that gives up
+    // leaves only the temporary file, which goes.
+    int writeError = 0;
+    const ContentsSink put = [&](std::string_view piece) {
+      if (WriteAll(fd.get(), piece)) return true;
+      writeError = errno;
+      return false;
+    };
+    std::string why;
+    if (!produce(put, why)) {
+      if (writeError != 0) return fail(writeError);
+      error = why.empty() ? SystemError(shown, EIO) : why;
+      if (!temp.empty()) ::unlinkat(dirFd, temp.c_str(), 0);
+      return false;
+    }
+    if (!SetOwnerAndMode(fd.get(), exists ? &old : nullptr, mode) || ::fsync(fd.get()) != 0) return fail(errno);
     if (unnamed) {
       // It gets its name only now, complete, just before the rename. Where
       // it cannot be linked in (no /proc) it goes, and a named one is made.

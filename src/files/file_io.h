@@ -3,8 +3,13 @@
 // strings; error texts are the system's own (UTF-8), preceded by the path.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "files/unique_fd.h"
 
 namespace velk {
 
@@ -17,6 +22,38 @@ inline constexpr const char* kNotRegularFile = "Not a regular file";
 // one) is read: a folder, a FIFO or a device is refused without opening it in
 // a way that could wait for a writer or read without end.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// A regular file read in pieces, with the refusals of ReadWholeFile: what is
+// held at a time is the caller's buffer, not the file.
+class FileReader {
+ public:
+  // Opens `path`; false with the system's error text in `error`.
+  bool Open(const std::string& path, std::string& error);
+  // Reads up to `room` bytes at the current position: the count, 0 at the
+  // end of the file, -1 with the system's error text in `error`.
+  long long Read(char* into, std::size_t room, std::string& error);
+  // Back to the start of the file, for a second pass over it.
+  bool Rewind(std::string& error);
+  // The file's size and modification time are still those it had when it
+  // was opened (a second pass reads what the first read).
+  bool Unchanged() const;
+  // The size the file had when it was opened.
+  long long Size() const { return size_; }
+
+ private:
+  Fd fd_{-1};
+  std::string path_;
+  long long size_ = 0;
+  struct timespec mtime_ {};
+};
+
+// Gives the pieces of a file's contents in order; false when they could not
+// be taken (the replacement then stops).
+using ContentsSink = std::function<bool(std::string_view piece)>;
+// Produces a file's contents through the sink, piece by piece; false with the
+// reason in `error` to give up the replacement. It may be called more than
+// once, each time from the start.
+using ContentsProducer = std::function<bool(const ContentsSink& put, std::string& error)>;
 
 struct ReplaceOptions {
   // A symbolic link at the path is followed, so that the file it points to is
@@ -47,6 +84,13 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
 // `dirFd`; `shown` is the path the error texts name.
 bool ReplaceFileContentsAt(int dirFd, const std::string& name, const std::string& shown, std::string_view bytes,
                            std::string& error, const ReplaceOptions& options = {});
+
+// The same with the contents produced piece by piece, so that they need never
+// be held whole: a producer that gives up leaves the old file as it was.
+bool ReplaceFileContentsWith(const std::string& path, const ContentsProducer& produce, std::string& error,
+                             const ReplaceOptions& options = {});
+bool ReplaceFileContentsAtWith(int dirFd, const std::string& name, const std::string& shown,
+                               const ContentsProducer& produce, std::string& error, const ReplaceOptions& options = {});
 
 // Makes a write beyond the process's file size limit fail with an error
 // (EFBIG) instead of ending the process; the programs call it at their start.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kOpenErrorKind = "Ошибка открытия файла";
 constexpr const char* kNotVelk = "   Ошибка. Это не формат данных VELK   ";
-constexpr std::size_t kLineSpare = 16;
 
 // What a file can mean. Line numbers and a row's place in its group are
 // never negative and stay far enough below the largest int that the
@@ -42,11 +41,12 @@ long long GridBudget(std::size_t fileSize) {
   return (256LL << 20) + 64 * static_cast<long long>(fileSize);
 }
 
-// The lines of the file text in order. A line ends at CR LF, CR or LF; a
-// final line ending does not make an extra empty line.
+// The lines of a file text in order. A line ends at CR LF, CR or LF; a final
+// line ending does not make an extra empty line. A line given stays valid
+// until the next one is taken.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : rest_(text) {}
+  explicit LineCursor(std::string_view text) : text_(text), rest_(text) {}
 
   bool Next(std::string_view& line) {
     if (rest_.empty()) return false;
@@ -58,14 +58,97 @@ class LineCursor {
     rest_.remove_prefix(i);
     return true;
   }
-
-  bool Peek(std::string_view& line) const {
-    LineCursor copy = *this;
-    return copy.Next(line);
+  // Back to the first line, for a second pass; false when the text is not
+  // what the first pass read.
+  bool Restart() {
+    rest_ = text_;
+    return true;
   }
+  bool StillSame() const { return true; }
+  // The size of the text, as far as it is known.
+  std::size_t Size() const { return text_.size(); }
 
  private:
+  std::string_view text_;
   std::string_view rest_;
+};
+
+// The lines of a file read in pieces of kChunk bytes, with the line ends of
+// LineCursor: only the piece holding the current line is in memory (a line
+// longer than a piece is held whole).
+class FileLines {
+ public:
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+  explicit FileLines(FileReader& file) : file_(file) {}
+
+  bool Next(std::string_view& line) {
+    for (;;) {
+      // The line ends at the first CR or LF after the start of the line; the
+      // part already looked at is not looked at again.
+      std::size_t i = scanned_;
+      while (i < end_ && buf_[i] != '\r' && buf_[i] != '\n') ++i;
+      scanned_ = i;
+      if (i < end_ && !(buf_[i] == '\r' && i + 1 == end_ && !eof_)) {
+        line = std::string_view(buf_.data() + begin_, i - begin_);
+        begin_ = i + ((buf_[i] == '\r' && i + 1 < end_ && buf_[i + 1] == '\n') ? 2 : 1);
+        scanned_ = begin_;
+        return true;
+      }
+      if (eof_) {
+        if (begin_ == end_) return false;
+        line = std::string_view(buf_.data() + begin_, end_ - begin_);
+        begin_ = scanned_ = end_;
+        return true;
+      }
+      if (!Fill()) return false;
+    }
+  }
+  bool Restart() {
+    if (!file_.Rewind(error_)) {
+      failed_ = true;
+      return false;
+    }
+    begin_ = end_ = scanned_ = 0;
+    consumed_ = 0;
+    eof_ = false;
+    return true;
+  }
+  bool StillSame() const { return file_.Unchanged(); }
+  std::size_t Size() const {
+    return std::max(consumed_, static_cast<std::size_t>(std::max(file_.Size(), 0LL)));
+  }
+  bool Failed() const { return failed_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  // More of the file after what is held; the line begun stays.
+  bool Fill() {
+    if (begin_ > 0) {
+      std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(begin_), buf_.begin() + static_cast<std::ptrdiff_t>(end_),
+                buf_.begin());
+      end_ -= begin_;
+      scanned_ -= begin_;
+      begin_ = 0;
+    }
+    if (buf_.size() - end_ < kChunk / 2) buf_.resize(std::max(kChunk, buf_.size() * 2));
+    const long long n = file_.Read(buf_.data() + end_, buf_.size() - end_, error_);
+    if (n < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (n == 0) eof_ = true;
+    end_ += static_cast<std::size_t>(n);
+    consumed_ += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  FileReader& file_;
+  std::string buf_;
+  std::size_t begin_ = 0, end_ = 0, scanned_ = 0, consumed_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+  std::string error_;
 };
 
 // A decimal integer with an optional '-', the whole field, within int.
@@ -157,9 +240,10 @@ class NodeList {
     FreeNodeList(ahead_);
   }
 
-  // Allocates the nodes of up to `n` rows at once, before any of their texts,
-  // so that the nodes lie side by side in memory: a walk along the rows
-  // (renumbering after an inserted row, for one) then reads memory in order.
+  // The nodes of kAhead rows are allocated at once, before any of their
+  // texts, so that the nodes lie side by side in memory: a walk along the
+  // rows then reads memory in order.
+  static constexpr std::size_t kAhead = 4096;
   void AllocateAhead(std::size_t n) {
     uzel* tail = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
@@ -170,6 +254,7 @@ class NodeList {
   }
 
   uzel* Append() {
+    if (!ahead_) AllocateAhead(kAhead);
     uzel* n = ahead_;
     if (n) {
       ahead_ = n->Next;
@@ -286,9 +371,8 @@ std::string_view Fitted(std::string_view cell, std::size_t width) {
 bool BuildRowText(const uzel& row, std::string_view cells, const Borders& b, std::string& text) {
   bool fits = true;
   text.clear();
-  // Room for a few widenings: typing into a full cell widens its column in
-  // every line, which would otherwise reallocate every line of the table.
-  text.reserve(static_cast<std::size_t>(b.Length()) + kLineSpare);
+  // Exactly the line: room for widenings is made where a line grows.
+  text.reserve(static_cast<std::size_t>(b.Length()));
   auto put = [&](std::size_t col, std::size_t span, std::string_view t) {
     const auto width = static_cast<std::size_t>(b.Width(col, span));
     t = Fitted(t, width);
@@ -372,19 +456,6 @@ long long MovedPosition(long long p, const Borders& from, const Borders& to) {
 }
 
 bool IsTrailer(std::string_view line) { return line == "<adrt>" || line == "<Notadrt>"; }
-
-// The longest row line of the file text: the lines after the header and
-// column lines up to the trailer. The cell texts of a row are in its line, so
-// a table's lines hold no more text than that.
-std::size_t LongestRowLine(std::string_view text) {
-  std::size_t longest = 0;
-  LineCursor lines(text);
-  std::string_view line;
-  for (int skip = 0; skip < 2 && lines.Next(line); ++skip) {
-  }
-  while (lines.Next(line) && !IsTrailer(line)) longest = std::max(longest, line.size());
-  return longest;
-}
 
 // One row line into `node`: seven ","-terminated numbers, the line number up to
 // the first "#0" (body row) or "#{" (header row); `cells` is the rest of the
@@ -499,34 +570,46 @@ void BringViewIntoRange(HeaderFields& h, int lineLength, int rowCount) {
   h.Top = Clamped(h.Top, -kMaxPixel, kMaxPixel);
 }
 
-bool ParseVelkText(std::string_view text, ParsedFile& f) {
-  LineCursor lines(text);
+// The grid text of every row again, from a second pass over the lines, once
+// the columns have their final borders. The rows must be those of the first
+// pass: a file that changed in between is not read.
+template <class Lines>
+bool RebuildRowTexts(Lines& lines, ParsedFile& f, const Borders& borders) {
+  std::string_view line;
+  if (!lines.Restart() || !lines.Next(line) || !lines.Next(line)) return false;
+  uzel again;
+  for (uzel* r = f.rows.first; r; r = r->Next) {
+    std::string_view cells;
+    if (!lines.Next(line) || !ParseRowFields(line, again, cells)) return false;
+    if (again.LineNo != r->LineNo || again.Seq != r->Seq || (again.HeadNo == 0) != (r->HeadNo == 0)) return false;
+    if (!BuildRowText(*r, cells, borders, r->Text)) return false;
+  }
+  return lines.StillSame();
+}
+
+template <class Lines>
+bool ParseVelkText(Lines& lines, ParsedFile& f) {
   std::string_view line;
   if (!lines.Next(line) || !ParseHeaderLine(line, f.header)) return false;
   Borders borders;
   if (!lines.Next(line) || !ParseColumnLine(line, borders.ends)) return false;
   const std::size_t columns = borders.Count();
   const int length = borders.Length();
-  // A table whose lines are far longer than the file's are built only once
-  // their columns are fitted.
-  const std::size_t longest = LongestRowLine(text);
-  const bool narrowing = static_cast<std::size_t>(length) > longest + kSpareLine;
 
   // Row lines up to the trailer, which is required. Header rows come first
   // and are numbered from 1 in order; line numbers increase from row to row.
-  // One node per line after the two above; a row line is at least the
-  // sixteen bytes of its fields and a cell marker, so a file of short lines
-  // cannot make this more than a few times the file.
-  f.rows.AllocateAhead(std::min<std::size_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
-                                              text.size() / 16));
+  // One node per line after the two above (allocated a few thousand ahead).
   Needs needs;
   needs.body.assign(columns, 0);
-  std::vector<std::string_view> cellsOf;
-  // A column without an inner position (its end right after its start)
-  // gets one: a cell must have room for the cursor.
-  bool fits = !narrowing;
+  // The grid texts are built as the rows are read while the lines are known
+  // to keep their borders: a column without an inner position gets one (a
+  // cell must have room for the cursor), and a table whose lines are far
+  // longer than the longest row line of its file has its columns narrowed.
+  // Otherwise they are built in a second pass once the columns are fitted.
+  bool fits = true;
   for (std::size_t c = 0; c < columns; ++c) fits = fits && borders.Width(c, 1) >= 1;
-  const long long budget = GridBudget(text.size());
+  std::size_t longest = 0;  // the longest row line so far
+  long long rowCount = 0;
   int headNo = 0;
   bool anyBody = false;
   for (;;) {
@@ -535,6 +618,7 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
       if (!f.rows.first) return false;
       break;
     }
+    longest = std::max(longest, line.size());
     uzel* row = f.rows.Append();
     std::string_view cells;
     if (!ParseRowFields(line, *row, cells)) return false;
@@ -547,10 +631,14 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
     if (row->LineNo < 0 || row->LineNo > kMaxLineNo || (row->Prev && row->LineNo <= row->Prev->LineNo)) return false;
     if (row->Seq < 0 || row->Seq > kMaxLineNo || row->NodePos < 0 || row->NodePos > length) return false;
     if (!MeasureRowCells(*row, cells, columns, needs)) return false;
-    cellsOf.push_back(cells);
-    const long long grid = static_cast<long long>(length) * static_cast<long long>(cellsOf.size());
-    if (!narrowing && grid > budget) return false;
+    ++rowCount;
+    // The padding makes the grid larger than the file: within the budget,
+    // or left to the second pass, where it is checked once more.
+    const long long grid = static_cast<long long>(length) * rowCount;
+    if (fits && (static_cast<std::size_t>(length) > longest + kSpareLine || grid > GridBudget(lines.Size())))
+      fits = false;
     if (fits) fits = BuildRowText(*row, cells, borders, row->Text);
+    if (!fits) row->Text = std::string();
   }
   if (!anyBody) return false;  // every table has a body row
   // Lines after "<Notadrt>" belong to no field and are passed over.
@@ -565,16 +653,13 @@ bool ParseVelkText(std::string_view text, ParsedFile& f) {
   if (!std::binary_search(borders.ends.begin(), borders.ends.end(), f.rows.first->NodePos)) return false;
 
   HeaderFields& h = f.header;
-  const auto rowCount = static_cast<long long>(cellsOf.size());
   if (!fits) {
     const Borders given = borders;
     if (!FitColumns(borders, needs, longest)) return false;
-    if (static_cast<long long>(borders.Length()) * rowCount > budget) return false;
+    if (static_cast<long long>(borders.Length()) * rowCount > GridBudget(lines.Size())) return false;
     for (uzel* r = f.rows.first; r; r = r->Next) r->NodePos = static_cast<int>(MovedPosition(r->NodePos, given, borders));
     h.CursorX = Clamped(MovedPosition(h.CursorX, given, borders), INT_MIN, INT_MAX);
-    std::size_t i = 0;
-    for (uzel* r = f.rows.first; r; r = r->Next, ++i)
-      if (!BuildRowText(*r, cellsOf[i], borders, r->Text)) return false;
+    if (!RebuildRowTexts(lines, f, borders)) return false;
   }
 
   const int fixedEdge = f.rows.first->NodePos;
@@ -635,19 +720,33 @@ void Commit(Session& s, okno2& w, ParsedFile& f, const std::string& path) {
 
 std::uint8_t ReadVelkFile(Session& s, const std::string& path) {
   if (!s.CurWin) throw std::logic_error("ReadVelkFile: no current window record");
-  std::string bytes;
   std::string error;
-  if (!ReadWholeFile(path, bytes, error)) {
+  FileReader file;
+  if (!file.Open(path, error)) {
     s.Messages().ReportError(std::string(kOpenErrorKind) + "\n" + error);
     return kReadCannotOpen;
   }
-  return ReadVelkBytes(s, bytes, path);
+  // The file is read in pieces as it is parsed, never held whole.
+  FileLines lines(file);
+  ParsedFile parsed;
+  const bool ok = ParseVelkText(lines, parsed);
+  if (lines.Failed()) {
+    s.Messages().ReportError(std::string(kOpenErrorKind) + "\n" + lines.Error());
+    return kReadCannotOpen;
+  }
+  if (!ok) {
+    s.Messages().Inform(kNotVelk);
+    return kReadNotVelk;
+  }
+  Commit(s, *s.CurWin, parsed, path);
+  return kReadOk;
 }
 
 std::uint8_t ReadVelkBytes(Session& s, std::string_view bytes, const std::string& path) {
   if (!s.CurWin) throw std::logic_error("ReadVelkBytes: no current window record");
   ParsedFile parsed;
-  if (!ParseVelkText(bytes, parsed)) {
+  LineCursor lines(bytes);
+  if (!ParseVelkText(lines, parsed)) {
     s.Messages().Inform(kNotVelk);
     return kReadNotVelk;
   }

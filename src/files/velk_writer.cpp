@@ -118,40 +118,45 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
   return true;
 }
 
-bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
+namespace {
+
+// What the reader could not read back, found before anything is written; the
+// rows themselves are checked as they are encoded.
+const char* RecordProblem(const okno2& w) {
+  if (!w.FirstRow || !w.FirstCol) return kErrNoTable;
+  if (w.Name.find(',') != std::string::npos || HasLineBreak(w.Name)) return kErrName;
+  int start = 1;
+  for (const uzel* c = w.FirstCol; c; c = c->Next) {
+    if (c->StartPos != start || c->EndPos <= start) return kErrColumns;
+    start = c->EndPos;
+  }
+  // The first row's NodePos, where the fixed part ends, is read back only
+  // when it is the end of a column.
+  bool edgeOnBorder = false;
+  for (const uzel* c = w.FirstCol; c; c = c->Next) edgeOnBorder = edgeOnBorder || c->EndPos == w.FirstRow->NodePos;
+  if (!edgeOnBorder) return kErrFixedEdge;
+  bool anyBody = false;
+  for (const uzel* r = w.FirstRow; r && !anyBody; r = r->Next) anyBody = r->HeadNo == 0;
+  if (!anyBody) return kErrNoBody;
+  if (w.AddrLines)
+    for (const std::string& a : *w.AddrLines)
+      if (HasLineBreak(a)) return kErrAddrLine;
+  return nullptr;
+}
+
+// The file text of `w` appended to `out`, handed to `flush` whenever it
+// holds more than `piece` bytes (flush takes what it wants and may clear
+// `out`). False with the reason in `error` at the first row that cannot be
+// written; what was appended then is taken back.
+template <class Flush>
+bool EncodeInPieces(const okno2& w, std::string& out, std::size_t piece, Flush&& flush, std::string& error) {
   const std::size_t mark = out.size();
   auto fail = [&](std::string why) {
     out.resize(mark);
     error = std::move(why);
     return false;
   };
-  if (!w.FirstRow || !w.FirstCol) return fail(kErrNoTable);
-  if (w.Name.find(',') != std::string::npos || HasLineBreak(w.Name)) return fail(kErrName);
-  {
-    int start = 1;
-    for (const uzel* c = w.FirstCol; c; c = c->Next) {
-      if (c->StartPos != start || c->EndPos <= start) return fail(kErrColumns);
-      start = c->EndPos;
-    }
-    // The first row's NodePos, where the fixed part ends, is read back only
-    // when it is the end of a column.
-    bool edgeOnBorder = false;
-    for (const uzel* c = w.FirstCol; c; c = c->Next) edgeOnBorder = edgeOnBorder || c->EndPos == w.FirstRow->NodePos;
-    if (!edgeOnBorder) return fail(kErrFixedEdge);
-  }
-  std::size_t estimate = 128;
-  bool anyBody = false;
-  for (const uzel* r = w.FirstRow; r; r = r->Next) {
-    estimate += r->Text.size() + 48;
-    anyBody = anyBody || r->HeadNo == 0;
-  }
-  if (!anyBody) return fail(kErrNoBody);
-  if (w.AddrLines)
-    for (const std::string& a : *w.AddrLines) {
-      if (HasLineBreak(a)) return fail(kErrAddrLine);
-      estimate += a.size() + 2;
-    }
-  out.reserve(mark + estimate);
+  if (const char* why = RecordProblem(w)) return fail(why);
 
   // Header line: the scalar fields in record order.
   out += w.Name;
@@ -191,6 +196,7 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
       if (hashes < 3) return fail(kErrOneColumn);
     }
     out += kLineEnd;
+    if (out.size() - mark > piece && !flush(out)) return fail(error);
   }
 
   // Trailer.
@@ -203,15 +209,43 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
   } else {
     out += "<Notadrt>\r\n";
   }
-  return true;
+  return flush(out);
+}
+
+}  // namespace
+
+bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
+  std::size_t estimate = 128;
+  if (!RecordProblem(w)) {
+    for (const uzel* r = w.FirstRow; r; r = r->Next) estimate += r->Text.size() + 48;
+    if (w.AddrLines)
+      for (const std::string& a : *w.AddrLines) estimate += a.size() + 2;
+  }
+  out.reserve(out.size() + estimate);
+  return EncodeInPieces(w, out, SIZE_MAX, [](std::string&) { return true; }, error);
 }
 
 WriteResult WriteVelkFile(Session& s, const std::string& path) {
   WriteResult result;
   if (!s.CurWin) return {false, kNoRecord};
-  std::string text;
-  if (!EncodeVelkText(*s.CurWin, text, result.error) || !ReplaceFileContents(path, text, result.error))
-    result.ok = false;
+  const okno2& w = *s.CurWin;
+  // A record that cannot be written is refused before the file is touched.
+  if (const char* why = RecordProblem(w)) return {false, why};
+  // The text goes to the file through a buffer of kPiece bytes, never whole.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const ContentsProducer produce = [&w](const ContentsSink& put, std::string& error) {
+    std::string buffer;
+    buffer.reserve(kPiece + 4096);
+    return EncodeInPieces(
+        w, buffer, kPiece,
+        [&](std::string& out) {
+          if (!put(out)) return false;
+          out.clear();
+          return true;
+        },
+        error);
+  };
+  if (!ReplaceFileContentsWith(path, produce, result.error)) result.ok = false;
   return result;
 }
 

@@ -12,13 +12,18 @@ namespace velk {
 
 namespace {
 
-// One node as the history keeps it.
+// One node as the history keeps it. The line number is kept as its distance
+// from the previous node's (the first node's as it is), so that the rows
+// below an inserted or deleted row, whose line numbers all moved, still look
+// as they did: the step holds the rows that changed, not every row below.
 struct Img {
   std::uint8_t Reserved = 0;
   char Kind = 0;
-  int StartPos = 0, EndPos = 0, Seq = 0, NodePos = 0, HeadNo = 0, LineNo = 0;
+  int StartPos = 0, EndPos = 0, Seq = 0, NodePos = 0, HeadNo = 0, LineGap = 0;
   std::string Text;
 };
+
+int LineGapOf(const uzel& x) { return x.LineNo - (x.Prev ? x.Prev->LineNo : 0); }
 
 Img ImageOf(const uzel& x) {
   Img m;
@@ -29,17 +34,18 @@ Img ImageOf(const uzel& x) {
   m.Seq = x.Seq;
   m.NodePos = x.NodePos;
   m.HeadNo = x.HeadNo;
-  m.LineNo = x.LineNo;
+  m.LineGap = LineGapOf(x);
   m.Text = x.Text;
   return m;
 }
 
 bool Same(const uzel& x, const Img& m) {
   return x.Reserved == m.Reserved && x.Kind == m.Kind && x.StartPos == m.StartPos && x.EndPos == m.EndPos &&
-         x.Seq == m.Seq && x.NodePos == m.NodePos && x.HeadNo == m.HeadNo && x.LineNo == m.LineNo &&
+         x.Seq == m.Seq && x.NodePos == m.NodePos && x.HeadNo == m.HeadNo && LineGapOf(x) == m.LineGap &&
          x.Text == m.Text;
 }
 
+// Gives `x` the image `m`; its previous node has its line number already.
 void Assign(uzel& x, const Img& m) {
   x.Reserved = m.Reserved;
   x.Kind = m.Kind;
@@ -48,7 +54,7 @@ void Assign(uzel& x, const Img& m) {
   x.Seq = m.Seq;
   x.NodePos = m.NodePos;
   x.HeadNo = m.HeadNo;
-  x.LineNo = m.LineNo;
+  x.LineNo = (x.Prev ? x.Prev->LineNo : 0) + m.LineGap;
   x.Text = m.Text;
 }
 
@@ -115,17 +121,19 @@ int Count(const okno2& w) {
 }
 
 // Replaces `count` nodes from index `first` of a list by nodes with the
-// images `with`, assigning in place where there are nodes for them.
+// images `with`, assigning in place where there are nodes for them. The nodes
+// after them keep their distance in line numbers from the node before them.
 void ReplaceNodes(uzel*& head, uzel*& tail, int first, int count, const std::vector<Img>& with) {
   uzel* x = Nth(head, first);
   uzel* prev = x ? x->Prev : tail;
+  uzel* after = Nth(x, count);
+  const int afterGap = after ? LineGapOf(*after) : 0;
   const int n = static_cast<int>(with.size());
   int k = 0;
   for (; k < n && k < count && x; ++k, x = x->Next) {
     Assign(*x, with[static_cast<std::size_t>(k)]);
     prev = x;
   }
-  if (k == count && k == n) return;
   uzel* changed = nullptr;  // the first node whose index may have changed
   // Nodes that are no longer there.
   for (int j = k; j < count && x; ++j) {
@@ -141,22 +149,24 @@ void ReplaceNodes(uzel*& head, uzel*& tail, int first, int count, const std::vec
   // Nodes that come back, before `x`.
   for (; k < n; ++k) {
     auto* m = new uzel;
-    Assign(*m, with[static_cast<std::size_t>(k)]);
     m->Prev = prev;
     m->Next = x;
     if (prev) prev->Next = m;
     else head = m;
     if (x) x->Prev = m;
     else tail = m;
+    Assign(*m, with[static_cast<std::size_t>(k)]);
     prev = m;
     if (!changed) changed = m;
   }
-  if (!changed) changed = x;
+  if (!changed && k != count) changed = x;
+  const int lines = after ? LineGapOf(*after) - afterGap : 0;
   if (changed) {
     // Every index from here on is counted again.
     for (uzel* y = changed; y; y = y->Next) y->Index = -1;
     RenumberIndexFrom(changed);
   }
+  if (lines != 0) RenumberIndexFrom(after, -lines);
 }
 
 }  // namespace
@@ -269,8 +279,7 @@ void EndStep(Session&, okno2& w) {
   }
   if (!one) {
     // The rows that stayed as they were at both ends, and what lies between.
-    int nl = 0;
-    for (const uzel* x = w.FirstRow; x; x = x->Next) ++nl;
+    const int nl = Count(w);
     const int common = std::min(nl, ns);
     int p = 0;
     const uzel* x = w.FirstRow;

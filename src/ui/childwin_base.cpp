@@ -10,7 +10,7 @@
 namespace velk::ui {
 
 static_assert(kInputMsgRepaint == kMsgRepaint && kInputMsgFormulas == kMsgFormulas &&
-                  kInputMsgCreateBase == kMsgCreateBase,
+                  kInputMsgCreateBase == kMsgCreateBase && kInputMainButtons == kMainButtonStates,
               "the general input sends the messages of the desktop shell");
 
 void TMDIChild::BaseInput(int wParam) {

@@ -222,12 +222,23 @@ TEST_F(BaseDefinitionTest, RefusedWithoutABaseToSetAsideOrToBringBack) {
   const State defining = Snapshot();
   EXPECT_FALSE(StartDefinitionFromOpenBase(s));
   EXPECT_EQ(Snapshot(), defining);
-  // A base window without its stored sheet.
+  // A base window without its stored sheet, prepared by the new-base
+  // command: it is open for editing again.
   ASSERT_TRUE(EndDefinitionFromOpenBase(s));
   sheet->Name = "TCTB-gone";
+  base->Mode = kModeNewBaseFromOpen;
+  s.BaseBuilding = 1;
+  s.Menu.NewBaseChecked = true;
+  s.Menu.OpenBaseChecked = false;
+  s.Shell.OPenBase.Enabled = s.Shell.OpenBase1.Enabled = false;
   const State lone = Snapshot();
   EXPECT_FALSE(StartDefinitionFromOpenBase(s));
   EXPECT_EQ(Snapshot(), lone);
+  EXPECT_EQ(base->Mode, kModeEditing);
+  EXPECT_EQ(s.BaseBuilding, 0);
+  EXPECT_TRUE(s.Menu.OpenBaseChecked);
+  EXPECT_FALSE(s.Menu.NewBaseChecked);
+  EXPECT_TRUE(s.Shell.OPenBase.Enabled);
 }
 
 TEST(BaseDefinitionEmptyTest, AnEmptyBaseComesBackMarkedEmpty) {

@@ -226,6 +226,7 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(Named(s, kStoredBaseName)->FileName, Path("new.bdt"));
   EXPECT_EQ(s.CurRow, Record(0));
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
+  EXPECT_EQ(windows.toMain, (std::vector<Sent>{{0, 0x403, 3, 0}}));
   EXPECT_EQ(test::BaseViolations(s), "");
 
   // The base is an open base now: a change is saved and stamped with the day.
@@ -235,6 +236,40 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(Input(), kInputSaved);
   EXPECT_EQ(FileRows(Path("new.bdt"))[4], "Запад|винты|8,00|20.12.26");
   EXPECT_EQ(FileRows(Path("new.bdt"))[2], "Восток|болты|10,00|19.12.26");
+}
+
+TEST_F(GeneralInputTest, TheStoredSheetOfANewBaseGetsTheWindowsFixedAndScrollableColumns) {
+  okno2* w = BuildBase(s, {"Регион", "Склад", "Товар", "Кол", "Цена"}, {"C", "C", "F", "F", "$"},
+                       {{1, {"Север", "Один", "1", "2", "3"}}, {3, {"", "", "2", "1", "1"}}},
+                       BaseShape{3, kModeNewBase, true});
+  Windowed(w);
+  uzel* typesRow = s.TopRow->Next;
+  const Strings letters{"C", "C", "F", "F", "$"};
+  int i = 0;
+  for (uzel* c = s.FirstCol; c; c = c->Next) SetCellText(s, letters[static_cast<std::size_t>(i++)], typesRow, c);
+  StoreContext(s);
+  okno2* stored = Named(s, kStoredBaseName);
+  s.CurWin = stored;
+  LoadContext(s);
+  FreeRecordNodes(s, *stored);
+  InitStandardTable(s);
+  s.CurWin = w;
+  LoadContext(s);
+  s.Menu.NewBaseChecked = true;
+  p.dialogs.answers = {Path("deep")};
+  EXPECT_EQ(Input(), kInputSaved);
+  EXPECT_EQ(FileRows(Path("deep.bdt")),
+            (Strings{"Регион|Склад|Товар|Кол|Цена|DTNow", "C|C|F|F|$|D", "Север|Один|1,00|2,00|3,00|19.12.26",
+                     "||2,00|1,00|1,00|19.12.26"}));
+  std::vector<int> seq;
+  std::string kinds;
+  for (const uzel* c = stored->FirstCol; c; c = c->Next) {
+    seq.push_back(c->Seq);
+    kinds += static_cast<char>(c->Kind);
+  }
+  EXPECT_EQ(seq, (std::vector<int>{1, 2, 3, 0, 0, 0}));
+  EXPECT_EQ(kinds, "CCFF4D");
+  EXPECT_EQ(test::BaseViolations(s), "");
 }
 
 TEST_F(GeneralInputTest, ANewBaseWithoutRecordsWritesItsDefinitionsAndWaitsForRecords) {
@@ -505,6 +540,35 @@ TEST_F(GeneralInputTest, AWindowWithoutRecordsIsRunWithoutAQuestion) {
   // Unchanged since: nothing happens.
   EXPECT_EQ(Input(), kInputUnchanged);
   EXPECT_EQ(BaseRows(*w).size(), 5u);
+}
+
+TEST_F(GeneralInputTest, RecordsTypedIntoAnEmptyBaseAreSavedInKeyOrder) {
+  okno2* w = BuildBase(s, {"Склад", "Товар", "Кол", "DTNow"}, {"C", "C", "F", "D"}, {}, BaseShape{2, kModeEditing, true});
+  Windowed(w);
+  okno2* stored = Named(s, kStoredBaseName);
+  stored->FileName = Path("empty.bdt");
+  ASSERT_EQ(s.FirstWin->BaseState, kBaseHasNoRecords);
+  // Two records typed below the condition row, the later key first.
+  for (const char* store : {"Запад", "Восток"}) {
+    s.CurRow = s.TopRow->Next;
+    s.CurCol = s.FirstCol;
+    InsertRow(s, kInsertNode);
+    uzel* r = s.CurRow;
+    SetCellText(s, Cp(store), r, Column(0));
+    SetCellText(s, Cp("болты"), r, Column(1));
+    SetCellText(s, "3", r, Column(2));
+    SetEditMark(r, kRowInserted);
+    SetInsertPos(r, s.FirstCol->StartPos);
+    w->Modified = 1;
+    StoreContext(s);
+  }
+  p.messages.answers = {MsgAnswer::Yes};
+  EXPECT_EQ(Input(), kInputSaved);
+  EXPECT_EQ(s.FirstWin->BaseState, kBaseStateNone);
+  EXPECT_EQ(FileRows(Path("empty.bdt")), (Strings{"Склад|Товар|Кол|DTNow", "C|C|F|D", "Восток|болты|3,00|19.12.26",
+                                                  "Запад|болты|3,00|19.12.26"}));
+  EXPECT_EQ(BaseRows(*w).size(), 4u);
+  EXPECT_EQ(test::BaseViolations(s), "");
 }
 
 TEST_F(GeneralInputTest, AFailedWriteKeepsTheFileTheEditsAndTheMarksAndASecondInputSucceeds) {

@@ -162,6 +162,62 @@ TEST_F(ReaderTest, AnyLineEndingReadsTheSame) {
   EXPECT_EQ(Dump(*s.CurWin), expected);
 }
 
+// A file is read in pieces of a megabyte: a table of several pieces reads as
+// its text does, whichever line ending falls on the end of a piece (a CR LF
+// split between two pieces is one line ending) and with a line longer than a
+// piece; so does a table whose second pass, after a column widened to its
+// longest cell, reads the file again.
+TEST_F(ReaderTest, AFileOfManyPiecesReadsAsItsText) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  auto table = [&](const std::string& ending, std::size_t longCell, int width) {
+    std::string t = "T,0,0,4,0,3,2,0,0,0,0,0,0,0,77,19" + ending + "1,4," + std::to_string(5 + width) + ending;
+    t += "0,0,0,0,4,0,1,1#{1}K#{1}Name#0" + ending;
+    int line = 3;
+    auto row = [&](const std::string& cell) {
+      t += "0,0,0,0,1,0,0," + std::to_string(line) + "#0a#0" + cell + "#0" + ending;
+      line += 2;
+    };
+    row(std::string(longCell, 'w'));
+    // Rows until the third piece, the line ending of one of them on the
+    // first piece's end: a CR LF then has its CR as the piece's last byte.
+    for (int i = 0; t.size() < 3 * kPiece; ++i) {
+      const std::string prefix = "0,0,0,0,1,0,0," + std::to_string(line) + "#0a#0";
+      const std::size_t end = t.size() + prefix.size() + 8 + 2;  // with an eight-letter cell
+      std::string cell = "c" + std::to_string(i % 1000000);
+      if (t.size() < kPiece && end + 40 > kPiece) cell.resize(std::min<std::size_t>(kPiece - 1 - (t.size() + prefix.size() + 2), width), 'p');
+      row(cell);
+    }
+    return t + "<Notadrt>" + ending;
+  };
+  struct Case {
+    const char* name;
+    std::string ending;
+    std::size_t longCell;
+    int width;
+  };
+  const Case cases[] = {
+      {"CR LF", "\r\n", 10, 60},
+      {"LF", "\n", 10, 60},
+      {"CR", "\r", 10, 60},
+      {"a line longer than a piece", "\r\n", 3 * kPiece, int(3 * kPiece)},
+      {"a cell wider than its column", "\r\n", 200, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = table(c.ending, c.longCell, c.width);
+    ASSERT_GT(text.size(), 2 * kPiece);
+    CreateWindowRecord(s, 1);
+    ASSERT_EQ(ReadVelkBytes(s, text, "t"), kReadOk);
+    const std::string expected = Dump(*s.CurWin);
+    CreateWindowRecord(s, 1);
+    ASSERT_EQ(ReadText(text), kReadOk);
+    EXPECT_EQ(Dump(*s.CurWin), expected);
+    LoadContext(s);
+    EXPECT_EQ(test::TableViolations(s), "");
+  }
+  EXPECT_TRUE(p.messages.shown.empty());
+}
+
 TEST_F(ReaderTest, CurrentRowAndColumn) {
   // Columns 1..4 (fixed), 4..8 and 8..12; rows with line numbers 1 and 3.
   struct Case {

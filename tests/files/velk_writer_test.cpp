@@ -362,5 +362,31 @@ TEST_F(WriterTest, DiskFullKeepsTheOldFile) {
   EXPECT_EQ(Folder(dir), std::set<std::string>{"t.orv"});
 }
 
+// The writer hands the text to the file a megabyte at a time: a row that
+// cannot be written, found after several megabytes went to the temporary
+// file, leaves the old file as it was and no temporary file.
+TEST_F(WriterTest, ARowRefusedLateInALongTableKeepsTheOldFile) {
+  std::vector<test::RowSpec> rows = {{1, 0, 4, 1, "|ab|cd" + std::string(98, ' ') + "|"}};
+  for (int i = 0; i < 40000; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, "|x |" + std::string(100, 'y') + "|"});
+  rows.push_back({0, 0, 1, 3 + 2 * 40000, "|x |a#0b" + std::string(96, ' ') + "|"});
+  okno2* w = BuildTable(s, {1, 4, 105}, rows, false);
+  const std::string target = dir + "/t.orv";
+  test::WriteBytes(target, "old");
+  WriteResult r = WriteVelkFile(s, target);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("Строка 40002: ", 0), 0u) << r.error;
+  EXPECT_EQ(test::ReadBytes(target), "old");
+  EXPECT_EQ(Folder(dir), std::set<std::string>{"t.orv"});
+
+  // Without that row the file is the text EncodeVelkText gives.
+  w->LastRow->Text = Grid("|x |ab" + std::string(98, ' ') + "|");
+  std::string text, error;
+  ASSERT_TRUE(EncodeVelkText(*w, text, error)) << error;
+  ASSERT_GT(text.size(), std::size_t{3} << 20);
+  r = WriteVelkFile(s, target);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(test::ReadBytes(target), text);
+}
+
 }  // namespace
 }  // namespace velk

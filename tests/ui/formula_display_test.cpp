@@ -2,6 +2,10 @@
 // and then its values are painted in the first record.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
 #include "base/base_file.h"
 #include "base/base_layout.h"
 #include "base/formula_display.h"
@@ -117,6 +121,57 @@ TEST_F(FormulaDisplayWindowTest, ANewBaseDefinedFromTheOpenOneAndTheOpenBaseBack
   EXPECT_EQ(w->windowTitle(), QString("Edit Dates"));
   EXPECT_TRUE(s.Menu.OpenBaseChecked);
   EXPECT_TRUE(PaintedInAmount(0, 6));
+}
+
+// The formula button goes with its base: another window's tab turns it off,
+// the base's tab brings the formulas back as the base left them.
+TEST_F(FormulaDisplayWindowTest, TheFormulasShownGoWithTheBaseAcrossTabs) {
+  auto idle = [] {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  auto clickTab = [&](int index) {
+    ASSERT_TRUE(form->PageControl1->isTabVisible(index)) << index;
+    QTest::mouseClick(form->PageControl1, Qt::LeftButton, Qt::NoModifier, form->PageControl1->tabRect(index).center());
+    idle();
+  };
+  auto click = [&](QAction* a) {
+    QWidget* b = form->ToolBar1->widgetForAction(a);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled()) << a->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    idle();
+  };
+  const std::string path = dir + "/stock.bdt";
+  test::WriteBytes(path, test::ReadBytes(test::DataPath("stock.bdt")));
+  ASSERT_TRUE(form->OpenBase(path));
+  w = form->ActiveTableWindow();
+  w->SendMessage(kMsgBaseInput, 0);
+  rec = RecordNamed(s, kBaseWindowName);
+  amount = test::Nth(rec->FirstCol, 5);
+  click(form->RadBut);
+  ASSERT_EQ(FirstAmount(), "Кол*Цена");
+
+  TMDIChild* table = OpenFile(test::ExamplePath("sample.orv"));
+  ASSERT_NE(table, w);
+  EXPECT_FALSE(form->RadBut->isEnabled());
+  EXPECT_EQ(rec->SubMode, kSubModeFormulas);
+
+  clickTab(0);
+  ASSERT_EQ(form->ActiveTableWindow(), w);
+  EXPECT_TRUE(form->RadBut->isEnabled());
+  EXPECT_TRUE(form->RadBut->isChecked());
+  EXPECT_EQ(FirstAmount(), "Кол*Цена");
+  EXPECT_TRUE(PaintedInAmount(6, 8));
+  click(form->RadBut);
+  EXPECT_EQ(FirstAmount(), "300,00");
+
+  clickTab(1);
+  clickTab(0);
+  EXPECT_TRUE(form->RadBut->isEnabled());
+  EXPECT_FALSE(form->RadBut->isChecked());
+  EXPECT_EQ(FirstAmount(), "300,00");
 }
 
 // The user's story: a base opened by its command, a general input, the
