@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
   if (!unattended) return QApplication::exec();
 
   Settle();
+  // The commands as the editor shows them once it waits for the user.
+  mainForm.IdleUpdate();
   if (!mainForm.grab().save(QString::fromLocal8Bit(options.screenshot.c_str()), "PNG")) {
     std::fprintf(stderr, "velk: cannot write the picture %s\n",
                  velk::platform::TerminalText(options.screenshot, false).c_str());
