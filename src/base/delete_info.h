@@ -34,9 +34,9 @@ inline constexpr const char* kKeepFormulasQuestion =
 //   an unsaved change is marked edited.
 // The stored sheet ends marked Modified (it differs from the file until the
 // next save). count is the number of window rows deleted; 0 when nothing was
-// deleted anywhere: a row that is no record, a key path the stored base lacks
-// (an inserted record not yet saved), a stored base that cannot be read or
-// has no records, or Cancel. The base window is current afterwards, its
+// deleted anywhere: a row that is no record, an inserted row (not saved yet,
+// even where its key path is that of a stored record), a key path the stored
+// base lacks, a stored base that cannot be read or has no records, or Cancel. The base window is current afterwards, its
 // context loaded, ScrollY 0.
 void DeleteBaseInformation(Session& s, int& count);
 

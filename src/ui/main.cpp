@@ -33,7 +33,7 @@
 #include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
-#include "platform/qt/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/about.h"
 #include "ui/main_form.h"
 #include "ui/print_table.h"
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
   if (!unattended) return QApplication::exec();
 
   Settle();
+  // The commands as the editor shows them once it waits for the user.
+  mainForm.IdleUpdate();
   if (!mainForm.grab().save(QString::fromLocal8Bit(options.screenshot.c_str()), "PNG")) {
     std::fprintf(stderr, "velk: cannot write the picture %s\n",
                  velk::platform::TerminalText(options.screenshot, false).c_str());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base_file.h"
 #include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "base/merge.h"
@@ -17,6 +18,7 @@
 #include "model/registry.h"
 #include "support/base_builder.h"
 #include "support/scripted_platform.h"
+#include "support/tables.h"
 
 namespace velk {
 namespace {
@@ -309,6 +311,37 @@ TEST_F(DeleteInfoTest, AnEditedParentKeyPassesToTheRowThatTakesOverTheParent) {
   EXPECT_EQ(EditMark(Record(0)), kRowEdited);
   EXPECT_EQ(Merge(), 0) << testing::PrintToString(p.messages.Texts());
   EXPECT_EQ(Stored(), (Strings{"Запад|1|7|Кол*2|20.11.26", "Север|4|2||", "Юг|2|5||15.03.25"}));
+  EXPECT_EQ(test::BaseViolations(s), "");
+}
+
+
+// ---- a stored base that is not open ----
+
+TEST_F(DeleteInfoTest, AStoredBaseThatIsNotOpenIsReadFromTheBaseFile) {
+  Stock();
+  const std::string path = test::TempDir() + "/stock.bdt";
+  // The base on disk, its stored sheet then closed.
+  okno2* stored = Named(s, kStoredBaseName);
+  stored->FileName = path;
+  s.CurWin = stored;
+  LoadContext(s);
+  int code = 5;
+  WriteBase(s, code);
+  ASSERT_EQ(code, 0);
+  char op = 'O';
+  WinListOp(s, op, kStoredBaseName, nullptr);
+  ASSERT_EQ(Named(s, kStoredBaseName), nullptr);
+
+  // A file that cannot be read: nothing is deleted.
+  s.CurPath = path + ".missing";
+  EXPECT_EQ(Delete(2, 0), 0);
+  EXPECT_EQ(Named(s, kStoredBaseName), nullptr);
+  EXPECT_EQ(Window().size(), 4u);
+
+  s.CurPath = path;
+  EXPECT_EQ(Delete(2, 0), 1);
+  EXPECT_EQ(Stored(), (Strings{"Восток|1|10|Кол*2|01.02.25", "|2|5||15.03.25", "Север|4|2||"}));
+  EXPECT_EQ(Window(), Stored());
   EXPECT_EQ(test::BaseViolations(s), "");
 }
 

@@ -238,6 +238,40 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(FileRows(Path("new.bdt"))[2], "Восток|болты|10,00|19.12.26");
 }
 
+TEST_F(GeneralInputTest, TheStoredSheetOfANewBaseGetsTheWindowsFixedAndScrollableColumns) {
+  okno2* w = BuildBase(s, {"Регион", "Склад", "Товар", "Кол", "Цена"}, {"C", "C", "F", "F", "$"},
+                       {{1, {"Север", "Один", "1", "2", "3"}}, {3, {"", "", "2", "1", "1"}}},
+                       BaseShape{3, kModeNewBase, true});
+  Windowed(w);
+  uzel* typesRow = s.TopRow->Next;
+  const Strings letters{"C", "C", "F", "F", "$"};
+  int i = 0;
+  for (uzel* c = s.FirstCol; c; c = c->Next) SetCellText(s, letters[static_cast<std::size_t>(i++)], typesRow, c);
+  StoreContext(s);
+  okno2* stored = Named(s, kStoredBaseName);
+  s.CurWin = stored;
+  LoadContext(s);
+  FreeRecordNodes(s, *stored);
+  InitStandardTable(s);
+  s.CurWin = w;
+  LoadContext(s);
+  s.Menu.NewBaseChecked = true;
+  p.dialogs.answers = {Path("deep")};
+  EXPECT_EQ(Input(), kInputSaved);
+  EXPECT_EQ(FileRows(Path("deep.bdt")),
+            (Strings{"Регион|Склад|Товар|Кол|Цена|DTNow", "C|C|F|F|$|D", "Север|Один|1,00|2,00|3,00|19.12.26",
+                     "||2,00|1,00|1,00|19.12.26"}));
+  std::vector<int> seq;
+  std::string kinds;
+  for (const uzel* c = stored->FirstCol; c; c = c->Next) {
+    seq.push_back(c->Seq);
+    kinds += static_cast<char>(c->Kind);
+  }
+  EXPECT_EQ(seq, (std::vector<int>{1, 2, 3, 0, 0, 0}));
+  EXPECT_EQ(kinds, "CCFF4D");
+  EXPECT_EQ(test::BaseViolations(s), "");
+}
+
 TEST_F(GeneralInputTest, ANewBaseWithoutRecordsWritesItsDefinitionsAndWaitsForRecords) {
   okno2* w = NewBase({});
   p.dialogs.answers = {Path("empty")};

@@ -71,5 +71,39 @@ TEST_F(BaseInputWindowTest, TheWindowReadsRunsAndSavesItsBase) {
   EXPECT_NE(ReadBytes(path).find("#0121,00#0"), std::string::npos);
 }
 
+TEST_F(BaseInputWindowTest, ANewBaseDefinedInItsWindowIsSavedAndOpened) {
+  form->NewBase->trigger();
+  TMDIChild* w = form->ActiveTableWindow();
+  ASSERT_NE(w, nullptr);
+  okno2* base = Base();
+  ASSERT_NE(base, nullptr);
+  ASSERT_EQ(base->Mode, kModeNewBase);
+  // The names and type letters typed, and one record.
+  s.CurWin = base;
+  LoadContext(s);
+  const Strings names{"Store", "Item", "Qty"}, types{"C", "C", "F"}, record{"North", "bolts", "4"};
+  InsertRow(s, kInsertNode);
+  LoadContext(s);
+  uzel* row = s.TopRow;
+  for (const Strings* cells : {&names, &types, &record}) {
+    std::size_t i = 0;
+    for (uzel* c = s.FirstCol; c; c = c->Next) SetCellText(s, (*cells)[i++], row, c);
+    row = row->Next;
+  }
+  base->Modified = 1;
+  StoreContext(s);
+
+  const std::string path = dir + "/fresh";
+  p.dialogs.answers = {path};
+  w->SendMessage(ui::kMsgBaseInput, 0);
+  EXPECT_EQ(BaseRows(*Base()), (Strings{"Store|Item|Qty|DTNow", "|||", "North|bolts|4,00|18.12.26"}));
+  EXPECT_NE(ReadBytes(path + ".bdt").find("#0North#0bolts#04,00#018.12.26#0"), std::string::npos);
+  EXPECT_EQ(w->windowTitle().toStdString(), "Edit Dates");
+  EXPECT_EQ(form->PageControl1->tabText(form->PageControl1->currentIndex()).toStdString(), "fresh.bdt");
+  EXPECT_FALSE(s.Menu.NewBaseChecked);
+  EXPECT_TRUE(s.Menu.OpenBaseChecked);
+  EXPECT_EQ(BaseViolations(s), "");
+}
+
 }  // namespace
 }  // namespace velk::test

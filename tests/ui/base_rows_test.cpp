@@ -3,6 +3,9 @@
 // window at once; a new row is an inserted record.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QToolBar>
+
 #include "model/base_marks.h"
 #include "model/registry.h"
 #include "shell/messages.h"
@@ -62,9 +65,12 @@ TEST_F(BaseRowsTest, DeletingARecordAsksAndTakesItFromTheBaseAndTheWindow) {
   EXPECT_EQ(Records("TCTB").size(), 3u);
   EXPECT_EQ(Records("GNRL").size(), 3u);
 
+  // A click on the tool button, OK to the question.
   p.messages.shown.clear();
   p.messages.answers = {MsgAnswer::Ok};
-  form->CutRow->trigger();
+  QWidget* button = form->ToolBar1->widgetForAction(form->CutRow);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(p.messages.Texts(), Strings{"Удалить эту инфомацию из базы?"});
   EXPECT_EQ(Records("TCTB"), (Strings{"Восток|1|10|01.02.25", "Север|4|2|"}));
   EXPECT_EQ(Records("GNRL"), (Strings{"Восток|1|10|01.02.25", "Север|4|2|"}));
