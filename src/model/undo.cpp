@@ -276,6 +276,20 @@ Img& Current(UndoHistory& h, int i) {
 
 // Every image takes the pending widenings: the image can be cut and
 // spliced by row index again.
+void Settle(UndoHistory& h);
+
+// The widenings an image may have pending: beyond them every image takes
+// them at once (in one pass over the rows), so that typing, undoing and
+// redoing widenings never lets an image fall further behind.
+constexpr std::size_t kMostPending = 32;
+
+void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) {
+  h.Pending.push_back(std::move(wd));
+  h.Rows[row] = image;
+  h.Rows[row].Gen = h.Pending.size();
+  if (h.Pending.size() >= kMostPending) Settle(h);
+}
+
 void Settle(UndoHistory& h) {
   if (h.Pending.empty()) return;
   for (int i = 0; i < static_cast<int>(h.Rows.size()); ++i) Current(h, i);
@@ -403,10 +417,11 @@ void EndStep(Session&, okno2& w) {
         st.Widened = true;
         st.Widen = std::move(h.ToldWidening);
         st.Widen.Skip = r;
-        h.Pending.push_back(st.Widen);
+        AddPending(h, st.Widen, static_cast<std::size_t>(r), st.After.back());
+      } else {
+        h.Rows[static_cast<std::size_t>(r)] = st.After.back();
+        h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
       }
-      h.Rows[static_cast<std::size_t>(r)] = st.After.back();
-      h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
     }
   }
   if (!one) {
@@ -499,9 +514,7 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
       if (i == st.First) Assign(*x, then.front());
       else Widen(x->Text, x->NodePos, i, wd);
     }
-    h.Pending.push_back(std::move(wd));
-    h.Rows[static_cast<std::size_t>(st.First)] = then.front();
-    h.Rows[static_cast<std::size_t>(st.First)].Gen = h.Pending.size();
+    AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then.front());
   } else {
     Settle(h);
     ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
