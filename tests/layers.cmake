@@ -18,7 +18,7 @@ set(VELK_LAYER_REFUSES
   "files|calc/numbers.h base/column_notes.h shell/file_commands.h"
   "calc|files/velk_format.h base/column_notes.h shell/keys.h QString"
   "base|shell/tabs.h QWidget"
-  "shell|ui/main_form.h QWidget")
+  "shell|ui/main_form.h ui/platform/qt_platform.h QWidget")
 
 function(velk_layer_flags area out)
   set(flags -std=c++20 -fsyntax-only)

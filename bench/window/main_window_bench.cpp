@@ -32,7 +32,7 @@
 
 #include "model/records.h"
 #include "model/session.h"
-#include "platform/qt/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/childwin.h"
 #include "ui/main_form.h"
 #include "shell/messages.h"

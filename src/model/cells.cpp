@@ -11,6 +11,7 @@
 #include "model/kept_view.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/undo.h"
 
 namespace velk {
 
@@ -199,9 +200,21 @@ struct TableLists {
   uzel* lastCol = nullptr;
 };
 
+// Whether `row` is one of the current table's rows, told without walking
+// the rows: it belongs to the table whose columns `col` is one of (the
+// column list is walked, a few nodes), and its line is as long as that
+// table's lines and its place within its row count.
+bool RowOfCurrentTable(const Session& s, const uzel* row, bool ownCols) {
+  if (row == s.CurRow) return true;
+  return ownCols && s.FirstRow && s.LastRow && s.LastCol && Len(row) == s.LastCol->EndPos &&
+         NodeIndex(row) <= NodeIndex(s.LastRow);
+}
+
 TableLists TakeListsOf(Session& s, uzel* row, uzel* col) {
   TableLists kept{false, false, s.FirstRow, s.LastRow, s.FirstCol, s.LastCol};
-  if (row != s.CurRow) {
+  uzel* const colHead = ListHead(col);
+  if (!RowOfCurrentTable(s, row, colHead == s.FirstCol)) {
+    // Another table's row: its lists are found from its ends.
     uzel* head = ListHead(row);
     if (head != s.FirstRow) {
       s.FirstRow = head;
@@ -209,7 +222,6 @@ TableLists TakeListsOf(Session& s, uzel* row, uzel* col) {
       kept.otherRows = true;
     }
   }
-  uzel* const colHead = ListHead(col);
   if (colHead != s.FirstCol) {
     s.FirstCol = colHead;
     s.LastCol = ListTail(col);
@@ -408,6 +420,7 @@ void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, 
   const int widenings = std::max(0, m - (cw0 - narrowings));
   const int delta = widenings - narrowings;
   if (delta != 0) {
+    NoteRowsChanged(s);
     for (uzel* r = s.FirstRow; r; r = r->Next) {
       if (r != row) {
         if (delta < 0) {

@@ -8,6 +8,7 @@
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/undo.h"
 
 namespace velk {
 
@@ -277,6 +278,7 @@ void DeleteCharAt(Session& s, int& code) {
     else narrow = CellEnd(r, p) - CellOpen(r, p) - 1 > 1;
   }
   if (narrow) {
+    NoteRowsChanged(s);  // every other line narrows: the undo step compares them
     uzel* const keptCol = s.CurCol;
     const int keptCursorX = s.CursorX;
     for (uzel* r = s.FirstRow; r; r = r->Next) {

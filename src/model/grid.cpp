@@ -1,8 +1,10 @@
 #include "model/grid.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/nodes.h"
+#include "model/undo.h"
 
 namespace velk {
 
@@ -189,19 +191,22 @@ void InsertColumnText(Session& s, int width, int blanks) {
   // Header rows above the current group only widen the cell that spans the
   // place; the current group and every body row get the new border.
   const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
-  std::string piece = width == 2 && !top ? std::string("  ") : withBorder;
-  for (uzel* r = s.FirstRow; r;) {
+  static const std::string kTwoBlanks = "  ";
+  const std::string* piece = width == 2 && !top ? &kTwoBlanks : &withBorder;
+  // A widening is told to the open undo step as runs of rows alike.
+  std::vector<WidenedRun> runs;
+  int index = 0;
+  for (uzel* r = s.FirstRow; r; ++index) {
     if (r->HeadNo != 0 && !top) {
       c = s.CurCol;
       HeadCellSpan(c, r);
     }
     int at = std::clamp(c->EndPos - 1, 0, Len(r));
-    const std::string* put = &piece;
+    const std::string* put = piece;
     // From the current group on, a header line whose cell spans on past the
     // new column's place widens that cell at its end instead: a border at
     // the place would cut the cell inside a column.
-    static const std::string kTwoBlanks = "  ";
-    if (width == 2 && r->HeadNo != 0 && piece == withBorder) {
+    if (width == 2 && r->HeadNo != 0 && piece == &withBorder) {
       uzel* cell = c;
       HeadCellSpan(cell, r);
       if (cell->EndPos != moved) {
@@ -211,13 +216,20 @@ void InsertColumnText(Session& s, int width, int blanks) {
     }
     RoomFor(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
-    if (moved <= r->NodePos) r->NodePos += grow;
+    const int shift = moved <= r->NodePos ? grow : 0;
+    r->NodePos += shift;
+    if (width == 1) {
+      if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
+      else runs.push_back({index, 1, at, grow, shift});
+    }
     r = r->Next;
     if (r && (r == g || r->HeadNo == 0)) {
-      piece = withBorder;
+      piece = &withBorder;
       if (r->HeadNo == 0 && !top) c = s.CurCol;
     }
   }
+  if (width == 1) NoteColumnWidened(s, std::move(runs));
+  else NoteRowsChanged(s);
   if (width != 1 || !s.LastRow || !s.FirstCol) return;
   // Widening moved the borders: read them again from the last row.
   const uzel* last = s.LastRow;
@@ -406,15 +418,15 @@ void CursorFromCellOffset(Session& s, int mode, int& pos, int offset) {
   // right of the fixed part's border.
   if (s.CurCol->Seq == 0 && start <= edge) start = edge + 1;
   switch (mode) {
-    case 1:
-    case 3:
+    case kCaretOnCharacter:
+    case kCaretOnCharacterToo:
       pos = offset == 0 ? start : start + offset - 1;
       if (s.CurRow->At(pos + b) == kBorder) --pos;
       break;
-    case 4:
+    case kCaretBefore:
       pos = start + offset - 1;
       break;
-    case 5:
+    case kCaretAfter:
       pos = start + offset;
       break;
     default:

@@ -50,7 +50,15 @@ void CellGeometry(Session& s, const uzel* row, uzel*& col, int& xLeft, std::stri
 void NextVisibleCell(Session& s, const uzel* row, uzel*& col);
 // In a header row, makes CurCol the column of the header cell holding CursorX.
 uzel* SnapCurColToCursor(Session& s);
-// Window position of caret `offset` inside the current cell (modes 1, 3, 4, 5).
+// Caret codes of CursorFromCellOffset: which character of the current cell
+// an edit box caret offset stands for.
+inline constexpr int kCaretOnCharacter = 1;  // the one before the caret, the first at offset 0
+inline constexpr int kCaretOnCharacterToo = 3;  // the same as kCaretOnCharacter
+inline constexpr int kCaretBefore = 4;  // the one before the caret (a typed character)
+inline constexpr int kCaretAfter = 5;  // the one after the caret (Delete, cut)
+
+// Window position of caret `offset` inside the current cell, by caret code;
+// another code leaves `pos` as it was but for a border under it.
 void CursorFromCellOffset(Session& s, int mode, int& pos, int offset);
 
 }  // namespace velk

@@ -21,7 +21,45 @@ struct Img {
   char Kind = 0;
   int StartPos = 0, EndPos = 0, Seq = 0, NodePos = 0, HeadNo = 0, LineGap = 0;
   std::string Text;
+  // A row's image in the history: how many of the pending widenings it has
+  // had (see UndoHistory::Pending).
+  std::size_t Gen = 0;
 };
+
+// A widening of a column: the runs the engine told, but for the row typed
+// into (Skip), whose images say what it was and became. Forward puts the
+// blanks in, backward takes them out again.
+struct Widening {
+  std::vector<WidenedRun> Runs;
+  int Skip = -1;
+  bool Forward = true;
+};
+
+// The run that holds row `i`, or null.
+const WidenedRun* RunOf(const Widening& wd, int i) {
+  auto it = std::upper_bound(wd.Runs.begin(), wd.Runs.end(), i,
+                             [](int x, const WidenedRun& r) { return x < r.First; });
+  if (it == wd.Runs.begin()) return nullptr;
+  --it;
+  return i < it->First + it->Count ? &*it : nullptr;
+}
+
+// Row `i` (its text and NodePos) widened or narrowed back.
+void Widen(std::string& text, int& nodePos, int i, const Widening& wd) {
+  if (i == wd.Skip) return;
+  const WidenedRun* run = RunOf(wd, i);
+  if (!run) return;
+  const std::size_t at = static_cast<std::size_t>(run->At);
+  const std::size_t n = static_cast<std::size_t>(run->Blanks);
+  if (wd.Forward) {
+    RoomFor(text, n);
+    text.insert(std::min(at, text.size()), n, ' ');
+    nodePos += run->Shift;
+  } else {
+    if (at < text.size()) text.erase(at, n);
+    nodePos -= run->Shift;
+  }
+}
 
 int LineGapOf(const uzel& x) { return x.LineNo - (x.Prev ? x.Prev->LineNo : 0); }
 
@@ -82,17 +120,22 @@ Place PlaceOf(const okno2& w) {
 }
 
 struct Step {
-  int First = 0;  // the first row that changed
+  int First = 0;  // the first row that changed (the row typed into when Widened)
   std::vector<Img> Before, After;  // the rows from First before and after
   bool ColsChanged = false;
   std::vector<Img> ColsBefore, ColsAfter;
   Place PlaceBefore, PlaceAfter;
   bool Typing = false;  // one row, no column moved: a typed character may merge into it
+  // A typed character that widened its column: Before and After are the row
+  // typed into, Widen the widening of every other row.
+  bool Widened = false;
+  Widening Widen;
   std::size_t Bytes = 0;  // what the step holds
 };
 
 std::size_t StepBytes(const Step& st) {
-  return sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+  return sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter) +
+         st.Widen.Runs.capacity() * sizeof(WidenedRun);
 }
 
 std::vector<Img> ImagesOf(const uzel* first) {
@@ -185,6 +228,17 @@ struct UndoHistory {
   Place Begin;
   const uzel* BeginRow = nullptr;
   std::size_t StepBytes = 0;  // what the steps done and undone hold
+  // Widenings the row images have yet to take: an image with Gen g has had
+  // the first g of them. A widening costs the history no pass over the
+  // rows; the image of a row takes it when the row is next looked at, all
+  // images when a step needs the whole image.
+  std::vector<Widening> Pending;
+  // What the engine told of the open step: a widening (Told), or a change
+  // it did not tell (Spoiled).
+  bool Told = false;
+  bool Spoiled = false;
+  const uzel* ToldFirstRow = nullptr;
+  Widening ToldWidening;
 };
 
 void UndoHistoryDeleter::operator()(UndoHistory* h) const { delete h; }
@@ -196,10 +250,27 @@ UndoHistory& HistoryOf(okno2& w) {
   return *w.History;
 }
 
+// The image of row `i` as the table is now, pending widenings taken.
+Img& Current(UndoHistory& h, int i) {
+  Img& m = h.Rows[static_cast<std::size_t>(i)];
+  for (; m.Gen < h.Pending.size(); ++m.Gen) Widen(m.Text, m.NodePos, i, h.Pending[m.Gen]);
+  return m;
+}
+
+// Every image takes the pending widenings: the image can be cut and
+// spliced by row index again.
+void Settle(UndoHistory& h) {
+  if (h.Pending.empty()) return;
+  for (int i = 0; i < static_cast<int>(h.Rows.size()); ++i) Current(h, i);
+  for (Img& m : h.Rows) m.Gen = 0;
+  h.Pending.clear();
+}
+
 void Forget(UndoHistory& h) {
   h.Ready = false;
   h.Rows = {};
   h.Cols = {};
+  h.Pending.clear();
   h.Done.clear();
   h.Undone.clear();
   h.StepBytes = 0;
@@ -209,11 +280,11 @@ void Forget(UndoHistory& h) {
 // The image still shows the table: the same columns, the same number of
 // rows, and the current row as it has it. Anything else was changed by a
 // command without a step.
-bool ImageHolds(const okno2& w, const UndoHistory& h) {
+bool ImageHolds(const okno2& w, UndoHistory& h) {
   if (!SameList(w.FirstCol, h.Cols)) return false;
   if (Count(w) != static_cast<int>(h.Rows.size())) return false;
   const int r = NodeIndex(w.CurRow);
-  return w.CurRow && r >= 0 && r < static_cast<int>(h.Rows.size()) && Same(*w.CurRow, h.Rows[static_cast<std::size_t>(r)]);
+  return w.CurRow && r >= 0 && r < static_cast<int>(h.Rows.size()) && Same(*w.CurRow, Current(h, r));
 }
 
 void SetModified(okno2& w, const UndoHistory& h) {
@@ -249,7 +320,42 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   h.Kind = kind;
   h.Begin = PlaceOf(w);
   h.BeginRow = w.CurRow;
+  h.Told = h.Spoiled = false;
+  h.ToldFirstRow = nullptr;
+  h.ToldWidening = {};
 }
+
+void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
+  if (!s.CurWin || !s.CurWin->History || s.CurWin->History->Depth == 0) return;
+  UndoHistory& h = *s.CurWin->History;
+  if (h.Told || h.Spoiled) {
+    h.Spoiled = true;  // one widening per step is told, more are compared
+    return;
+  }
+  h.Told = true;
+  h.ToldFirstRow = s.FirstRow;
+  h.ToldWidening.Runs = std::move(runs);
+}
+
+void NoteRowsChanged(Session& s) {
+  if (s.CurWin && s.CurWin->History && s.CurWin->History->Depth > 0) s.CurWin->History->Spoiled = true;
+}
+
+namespace {
+
+// The engine told one widening of this table's rows in the open step, and
+// nothing else of many rows: its runs cover the table's rows in order.
+bool ToldWidening(const UndoHistory& h, const okno2& w, int rows) {
+  if (!h.Told || h.Spoiled || h.ToldFirstRow != w.FirstRow) return false;
+  int next = 0;
+  for (const WidenedRun& run : h.ToldWidening.Runs) {
+    if (run.First != next || run.Count <= 0 || run.Blanks <= 0 || run.At < 0) return false;
+    next += run.Count;
+  }
+  return next == rows;
+}
+
+}  // namespace
 
 void EndStep(Session&, okno2& w) {
   if (!w.History || w.History->Depth == 0) return;
@@ -263,21 +369,30 @@ void EndStep(Session&, okno2& w) {
   st.ColsChanged = !SameList(w.FirstCol, h.Cols);
   const int ns = static_cast<int>(h.Rows.size());
   bool one = false;
-  if (h.Kind == StepKind::Typing && !st.ColsChanged && Count(w) == ns) {
-    // Only the row typed into can have changed.
+  if (h.Kind == StepKind::Typing && Count(w) == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
+    // Only the row typed into can have changed, and the other rows only by
+    // the widening the engine told.
     const int r = h.Begin.Row;
     // The row typed into, found by its index where the list keeps it.
     const uzel* row = h.BeginRow && h.BeginRow->Index == r ? h.BeginRow : Nth(w.FirstRow, r);
     if (row == h.BeginRow && r < ns) {
       one = true;
-      if (Same(*row, h.Rows[static_cast<std::size_t>(r)])) return;
+      if (!st.ColsChanged && Same(*row, Current(h, r))) return;
       st.First = r;
-      st.Before.push_back(std::move(h.Rows[static_cast<std::size_t>(r)]));
+      st.Before.push_back(std::move(Current(h, r)));
       st.After.push_back(ImageOf(*row));
+      if (st.ColsChanged) {
+        st.Widened = true;
+        st.Widen = std::move(h.ToldWidening);
+        st.Widen.Skip = r;
+        h.Pending.push_back(st.Widen);
+      }
       h.Rows[static_cast<std::size_t>(r)] = st.After.back();
+      h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
     }
   }
   if (!one) {
+    Settle(h);
     // The rows that stayed as they were at both ends, and what lies between.
     const int nl = Count(w);
     const int common = std::min(nl, ns);
@@ -307,7 +422,9 @@ void EndStep(Session&, okno2& w) {
   }
   st.PlaceBefore = h.Begin;
   st.PlaceAfter = PlaceOf(w);
-  st.Typing = one;
+  // A widening is a step of its own: the characters typed before it and
+  // after it are others.
+  st.Typing = one && !st.Widened;
   // A step done after steps were undone cannot bring back the table as it
   // was saved if that lay among them.
   if (h.Clean > static_cast<long long>(h.Done.size())) h.Clean = -1;
@@ -355,9 +472,26 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
     s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = s.FirstScrollCol = s.LastVisCol = nullptr;
     s.SplitRow = nullptr;
   }
-  ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
-  h.Rows.erase(h.Rows.begin() + st.First, h.Rows.begin() + st.First + static_cast<long>(now.size()));
-  h.Rows.insert(h.Rows.begin() + st.First, then.begin(), then.end());
+  if (st.Widened) {
+    // Every other row widens or narrows back in one pass; the image takes
+    // it as it takes a widening typed.
+    Widening wd = st.Widen;
+    wd.Forward = !back;
+    int i = 0;
+    for (uzel* x = w.FirstRow; x; x = x->Next, ++i) {
+      if (i == st.First) Assign(*x, then.front());
+      else Widen(x->Text, x->NodePos, i, wd);
+    }
+    h.Pending.push_back(std::move(wd));
+    h.Rows[static_cast<std::size_t>(st.First)] = then.front();
+    h.Rows[static_cast<std::size_t>(st.First)].Gen = h.Pending.size();
+  } else {
+    Settle(h);
+    ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
+    h.Rows.erase(h.Rows.begin() + st.First, h.Rows.begin() + st.First + static_cast<long>(now.size()));
+    h.Rows.insert(h.Rows.begin() + st.First, then.begin(), then.end());
+    for (std::size_t k = 0; k < then.size(); ++k) h.Rows[static_cast<std::size_t>(st.First) + k].Gen = 0;
+  }
   if (st.ColsChanged) {
     const std::vector<Img>& cols = back ? st.ColsBefore : st.ColsAfter;
     ReplaceNodes(w.FirstCol, w.LastCol, 0, static_cast<int>(h.Cols.size()), cols);

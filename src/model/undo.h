@@ -5,9 +5,12 @@
 // before and after. The history keeps, for each table, an image of the table
 // as the last step left it, against which the next step finds what it
 // changed: a typed character compares its row only (its columns unless
-// they moved), every other command the whole table from both ends. So a
-// step costs what it changed: one row for a typed character, every row only
-// when a column widened or narrowed.
+// they moved), every other command the whole table from both ends. A typed
+// character that widened its column is kept as the engine tells the
+// widening (runs of rows that got the same blanks), and the image takes the
+// widening row by row when a row of it is next looked at. So a step costs
+// what it changed: one row for a typed character, also when it widened the
+// column, and every row for the other commands that change every row.
 //
 // Consecutive typed characters (and Backspace and Delete) in one cell merge
 // into one step. A barrier (a general input of a base wrote the stored base)
@@ -18,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "model/records.h"
 #include "model/session.h"
@@ -51,6 +55,20 @@ bool CanRedo(const okno2& w);
 // last saved or opened). The context is loaded again when `w` is current.
 bool Undo(Session& s, okno2& w);
 bool Redo(Session& s, okno2& w);
+
+// The editing engine's account of a widening of the current table's column
+// (every row got blanks at one line position of its own), so that an open
+// typing step of CurWin keeps the widening as these runs instead of as
+// images of every row: rows First .. First + Count - 1 had Blanks blanks
+// inserted before line index At (0-based) and their NodePos moved by Shift.
+// The runs come in row order and cover every row of the table.
+struct WidenedRun {
+  int First = 0, Count = 0, At = 0, Blanks = 0, Shift = 0;
+};
+void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs);
+// A change of many rows of the current table that the engine does not tell
+// as runs (a narrowing, a new column): the open step finds it by comparing.
+void NoteRowsChanged(Session& s);
 
 // Nothing before this point can be undone any more.
 void UndoBarrier(okno2& w);

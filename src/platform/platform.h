@@ -1,6 +1,6 @@
 // What the core and the desktop shell ask of the desktop. Each service is a
-// small interface with a Qt implementation (src/platform/qt, built only into
-// the editor) and a scripted double for the tests (tests/support); the
+// small interface with a Qt implementation (src/ui/platform, part of the
+// editor's library) and a scripted double for the tests (tests/support); the
 // command-line front end and the unattended editor have plain ones here.
 // Texts handed to these interfaces are UTF-8: the core converts its cp1251
 // table text at this boundary.

@@ -39,7 +39,7 @@ int CellTextIndex(Session& s, int caret) {
   if (!s.CurRow || !s.CurCol || !s.FirstRow) return caret;
   // The line position of the edit box's first character.
   int shown = 0;
-  CursorFromCellOffset(s, 4, shown, 1);
+  CursorFromCellOffset(s, kCaretBefore, shown, 1);
   shown += ScrollOf(s, s.CurCol);
   // The cell's text begins at its first character that is not a blank.
   uzel* last = s.CurCol;
@@ -52,7 +52,7 @@ int CellTextIndex(Session& s, int caret) {
 CutResult CutFromCell(Session& s, int start, const std::string& selected) {
   if (!EditAllowedHere(s)) return CutResult::Nothing;
   const int keptCursorX = s.CursorX;
-  CursorFromCellOffset(s, 5, s.CursorX, start);
+  CursorFromCellOffset(s, kCaretAfter, s.CursorX, start);
   int at = CellTextIndex(s, start);
   // Blanks selected before the cell's text are not part of it.
   std::size_t skip = 0;
@@ -89,7 +89,7 @@ PasteResult PasteIntoCell(Session& s, int caret) {
   if (s.CellClipboard.empty() || !s.CurRow || !s.CurCol) return PasteResult::Nothing;
   if (!EditAllowedHere(s)) return PasteResult::Nothing;
   const int keptCursorX = s.CursorX;
-  CursorFromCellOffset(s, 5, s.CursorX, caret);
+  CursorFromCellOffset(s, kCaretAfter, s.CursorX, caret);
   std::string text = GetCellText(s.CurRow, s.CurCol);
   const int at = std::clamp(CellTextIndex(s, caret), 0, static_cast<int>(text.size()));
   text.insert(static_cast<std::size_t>(at), s.CellClipboard);

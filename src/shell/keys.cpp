@@ -21,10 +21,6 @@ namespace velk::shell {
 
 namespace {
 
-// Caret modes of CursorFromCellOffset: the character before the caret, and
-// the one after it.
-constexpr int kModeBeforeCaret = 4;
-constexpr int kModeAfterCaret = 5;
 
 bool IsHeader(const uzel* row) { return row && row->HeadNo != 0; }
 
@@ -101,7 +97,7 @@ void BreakLine(Session& s, EditBoxHost& box) {
   // A new header line must leave at least four lines for the body.
   if (IsHeader(s.CurRow) && HeadIndex(s) + 4 > s.CurWin->ViewRows) return;
   const int caret = box.Caret();
-  CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, caret);
+  CursorFromCellOffset(s, kCaretAfter, s.CursorX, caret);
   CorrectHeaderColumn(s);
   // A caret after the last character of a full cell: the cursor stands on
   // the cell's border, so that nothing of the cell's text goes down (the
@@ -166,7 +162,7 @@ void MoveLeft(Session& s, EditBoxHost& box) {
       StoreContext(s);
     }
   }
-  CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, box.Caret());
+  CursorFromCellOffset(s, kCaretAfter, s.CursorX, box.Caret());
   StoreContext(s);
   if (s.CurCol == s.FirstScrollCol && s.CurCol->Seq == 0 && s.CursorX - 1 <= FixedEdge(s) && s.ScrollX > 0) {
     --s.ScrollX;
@@ -198,7 +194,7 @@ void MoveRight(Session& s, EditBoxHost& box) {
     }
   } else {
     // The cursor follows the caret, so that the edge is noticed.
-    CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, box.Caret());
+    CursorFromCellOffset(s, kCaretAfter, s.CursorX, box.Caret());
     StoreContext(s);
   }
   ScrollAtTheRightEdge(s, box);
@@ -433,7 +429,7 @@ void TextEnd(Session& s, EditBoxHost& box, int& key, bool select) {
   else box.SetCaret(end);
   key = kVkDone;
   if (!IsHeader(s.CurRow)) {
-    CursorFromCellOffset(s, kModeAfterCaret, s.CursorX, end);
+    CursorFromCellOffset(s, kCaretAfter, s.CursorX, end);
     StoreContext(s);
   }
   ScrollAtTheRightEdge(s, box);
@@ -615,7 +611,7 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
   }
 
   if (key != kKeyPaste) {
-    const int mode = deletion || key == kKeyCut ? kModeAfterCaret : kModeBeforeCaret;
+    const int mode = deletion || key == kKeyCut ? kCaretAfter : kCaretBefore;
     CursorFromCellOffset(s, mode, s.CursorX, caret);
   }
 

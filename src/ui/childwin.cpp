@@ -19,7 +19,7 @@
 #include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/registry.h"
-#include "platform/qt/qt_canvas.h"
+#include "ui/platform/qt_canvas.h"
 #include "shell/layout.h"
 #include "ui/form_windows.h"
 #include "ui/main_form.h"

@@ -113,7 +113,7 @@ void TMDIChild::FldTblMouseDown(int x) {
   SelAnchorX = x;
   if (MakeCurrent() && s_.CurWin->FirstRow) {
     LoadContext(s_);
-    CursorFromCellOffset(s_, 5, s_.CursorX, FldTbl->cursorPosition());
+    CursorFromCellOffset(s_, kCaretAfter, s_.CursorX, FldTbl->cursorPosition());
     if (s_.CurRow->HeadNo != 0) SnapCurColToCursor(s_);
     StoreContext(s_);
     // A click into the current cell brings the buttons up to date as well.

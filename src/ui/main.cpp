@@ -33,7 +33,7 @@
 #include "model/registry.h"
 #include "model/session.h"
 #include "platform/platform.h"
-#include "platform/qt/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/about.h"
 #include "ui/main_form.h"
 #include "ui/print_table.h"

@@ -8,7 +8,7 @@
 #include <QPrinter>
 
 #include "files/file_io.h"
-#include "platform/qt/qt_canvas.h"
+#include "ui/platform/qt_canvas.h"
 #include "shell/data_exchange.h"
 #include "shell/print_pages.h"
 #include "ui/childwin.h"

@@ -2,7 +2,7 @@
 // picture and page it links, every file of the examples folder it names, and
 // the texts its captions quote from the example tables are there; every page
 // is reached from the first one, and every picture is one the picture script
-// makes.
+// makes (by --screenshot, or working the editor first).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +77,7 @@ TEST_P(GuideTest, EveryPictureIsOneThePictureScriptMakes) {
   const std::string script = test::ReadBytes(kGuideDir + "/make_pictures.sh");
   ASSERT_FALSE(script.empty());
   for (const std::string& picture : Matches(guide, std::regex(R"re(<img[^>]*\bsrc="([^"]+)")re")))
-    EXPECT_TRUE(std::regex_search(script, std::regex("\nshot " + picture + " "))) << picture;
+    EXPECT_TRUE(std::regex_search(script, std::regex("\n(shot|drive) " + picture + " "))) << picture;
 }
 
 TEST_P(GuideTest, EveryExampleItNamesIsATableOfTheExamplesFolder) {

@@ -147,6 +147,21 @@ TEST_F(BaseEditingTest, TheNamesRowAndTheTimeStampColumnAreNotEdited) {
   EXPECT_EQ(BaseViolations(s), "");
 }
 
+// A base just opened shows its names and its condition row; Enter on the
+// names row, where the general input is offered, runs the base.
+TEST_F(BaseEditingTest, EnterOnTheNamesRowRunsTheGeneralInput) {
+  OpenBase({"Имя", "Цена", "Кол", "DTNow"}, {"C", "F", "F", "D"},
+           {{1, {"Анна", "10", "1", ""}}, {1, {"Борис", "20", "2", ""}}}, BaseShape{1, kModeEditing, false});
+  ASSERT_EQ(NodeIndex(rec->LastRow), kCond);
+  Click(kNames, 1);
+  ASSERT_TRUE(form->InputBut->isEnabled());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(NodeIndex(rec->LastRow), kFirst + 1);
+  EXPECT_EQ(Cell(kFirst + 1, 0), "Борис");
+  EXPECT_TRUE(p.messages.shown.empty()) << p.messages.Texts().front();
+  EXPECT_EQ(BaseViolations(s), "");
+}
+
 // Down from the names row to the last of many records and back up: the
 // view scrolls so that the cursor stays in it, the captions and buttons
 // follow the row, and Up stops on the names row.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/qt/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

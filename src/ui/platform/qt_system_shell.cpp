@@ -1,4 +1,4 @@
-#include "platform/qt/qt_system_shell.h"
+#include "ui/platform/qt_system_shell.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "platform/platform.h"
-#include "platform/qt/qt_system_shell.h"
+#include "ui/platform/qt_system_shell.h"
 
 namespace velk::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_canvas.h"
+#include "ui/platform/qt_canvas.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 
 #include <QApplication>
 #include <QFile>
