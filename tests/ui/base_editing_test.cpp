@@ -119,6 +119,27 @@ TEST_F(BaseEditingTest, AConditionAndARecordAreTypedAndTheKeyKeepsItsOldValue) {
   EXPECT_EQ(BaseViolations(s), "");
 }
 
+// A record typed into a row inserted by the tool button stays an inserted
+// row: no key of it is noted, none of the rows around it is marked.
+TEST_F(BaseEditingTest, ANewRecordIsTypedIntoAnInsertedRow) {
+  OpenShops();
+  Click(kFirst + 1, 0);
+  ASSERT_TRUE(form->NewRow->isEnabled());
+  form->NewRow->trigger();
+  ASSERT_EQ(RowIndex(), kFirst + 2);
+  ASSERT_EQ(EditMark(Row(kFirst + 2)), kRowInserted);
+  Type("Бэла");
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  Type("15");
+  EXPECT_EQ(BaseRows(*rec)[kFirst + 1], "Бэла|15||");
+  EXPECT_EQ(EditMark(Row(kFirst + 2)), kRowInserted);
+  EXPECT_EQ(EditMark(Row(kFirst + 1)), kRowUnchanged);
+  EXPECT_EQ(Notes(0), "");
+  EXPECT_EQ(rec->Modified, 1);
+  EXPECT_TRUE(p.messages.shown.empty());
+  EXPECT_EQ(BaseViolations(s), "");
+}
+
 TEST_F(BaseEditingTest, TheNamesRowAndTheTimeStampColumnAreNotEdited) {
   OpenShops();
   const std::vector<std::string> before = BaseRows(*rec);
