@@ -37,7 +37,7 @@ struct BigTable {
     const std::string head[] = {"Code", "Name", "Qty", "Price", "Note"};
     auto* h = new uzel;
     h->HeadNo = 1;
-    h->LineNo = 1;
+    h->SetLineNo(1);
     h->NodePos = borders[1];
     h->Text = line(head);
     append(h);
@@ -46,7 +46,7 @@ struct BigTable {
       const std::string cells[] = {"K" + std::to_string(i), "\xcc\xee\xeb\xee\xea\xee" + std::to_string(i % 977),
                                    std::to_string(i % 97), std::to_string(i % 1000) + ",50", "note"};
       auto* r = new uzel;
-      r->LineNo = 3 + 2 * i;
+      r->SetLineNo(3 + 2 * i);
       r->NodePos = 1;
       r->Text = line(cells);
       append(r);

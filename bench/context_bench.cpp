@@ -21,7 +21,7 @@ struct BigTable {
     auto add = [&](int headNo, int lineNo, int nodePos) {
       auto* r = new uzel;
       r->HeadNo = headNo;
-      r->LineNo = lineNo;
+      r->SetLineNo(lineNo);
       r->NodePos = nodePos;
       r->Text = std::string(1, kBorder) + "ab" + kBorder + "cdefgh" + kBorder;
       r->Prev = w->LastRow;

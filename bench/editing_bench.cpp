@@ -63,7 +63,7 @@ struct Table {
     };
     auto* head = new uzel;
     head->HeadNo = 1;
-    head->LineNo = 1;
+    head->SetLineNo(1);
     head->NodePos = kBorders[2];  // the fixed part ends after the two levels
     head->Text = BlankLine();
     const char* names[] = {"Root", "Child", "Name", "Qty", "Price", "Sum", "Note", "Code"};
@@ -73,7 +73,7 @@ struct Table {
     rows.reserve(static_cast<std::size_t>(bodyRows));
     for (int i = 0; i < bodyRows; ++i) {
       auto* r = new uzel;
-      r->LineNo = 3 + 2 * i;
+      r->SetLineNo(3 + 2 * i);
       r->Text = BlankLine();
       if (i % 10 == 0) {
         r->NodePos = 1;
@@ -104,10 +104,10 @@ struct Table {
     }
     RenumberIndexFrom(w->FirstRow);  // as the reader leaves them
     RenumberIndexFrom(w->FirstCol);
-    w->FirstCol->LineNo = 2;
+    w->FirstCol->SetLineNo(2);
     w->CurRow = Middle();
     w->CurCol = cols[kName];
-    w->CurLineNo = w->CurRow->LineNo;
+    w->CurLineNo = w->CurRow->LineNo();
     w->CursorX = cols[kName]->StartPos + 1;
     LoadContext(ss);
   }

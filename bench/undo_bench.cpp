@@ -22,7 +22,6 @@ struct Undoable : BigTable {
     w->ViewRows = 19;
     w->ClientW = 608;
     w->ClientH = 316;
-    for (uzel* r = w->FirstRow; r; r = r->Next) r->Index = -1;
     RenumberIndexFrom(w->FirstRow);
     // The cursor in the middle of the table, in the name column.
     uzel* mid = w->FirstRow;

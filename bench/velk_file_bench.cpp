@@ -65,7 +65,7 @@ void BuildTable(velk::okno2& w, int rows) {
   };
   auto* head = new velk::uzel;
   head->HeadNo = 1;
-  head->LineNo = 1;
+  head->SetLineNo(1);
   head->NodePos = 1 + 2 * kWidth;
   for (const char* h : {"Уровень 1", "Уровень 2", "Имя", "Кол-во", "Цена", "Сумма", "Дата", "Прим."})
     AppendCell(head->Text, Cp(h));
@@ -73,7 +73,7 @@ void BuildTable(velk::okno2& w, int rows) {
   append(head);
   for (int i = 0; i < rows; ++i) {
     auto* r = new velk::uzel;
-    r->LineNo = 3 + 2 * i;
+    r->SetLineNo(3 + 2 * i);
     const bool isRoot = i % 2 == 0;
     r->NodePos = isRoot ? 1 : 1 + kWidth;
     std::string& t = r->Text;

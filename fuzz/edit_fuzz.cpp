@@ -48,7 +48,7 @@ class Editor {
     LoadContext(s_);
     if (trace_)
       for (const uzel* r = s_.FirstRow; r; r = r->Next)
-        std::fprintf(stderr, "  %d,%d,%d,%d %s\n", r->HeadNo, r->Seq, r->NodePos, r->LineNo, Readable(r->Text).c_str());
+        std::fprintf(stderr, "  %d,%d,%d,%d %s\n", r->HeadNo, r->Seq, r->NodePos, r->LineNo(), Readable(r->Text).c_str());
   }
 
  private:

@@ -120,7 +120,7 @@ struct Harness {
         body = true;
       }
       Check(r->NodePos >= 0 && r->NodePos <= length, "node position" + at);
-      Check(!r->Prev || r->LineNo > r->Prev->LineNo, "line numbers" + at);
+      Check(!r->Prev || r->LineNo() > r->Prev->LineNo(), "line numbers" + at);
     }
     Check(body, "no body row" + at);
     Check(curRowSeen, "current row outside the table" + at);

@@ -49,7 +49,7 @@ bool Fixed(const uzel* col) { return col && col->Seq != 0; }
 bool IsNodeHead(const uzel* row, const uzel* col) {
   if (!row || !col || row->HeadNo != 0 || !row->Prev) return false;
   if (row->Prev->HeadNo != 0) return true;
-  return row->LineNo - row->Prev->LineNo == 2 && row->NodePos <= col->StartPos;
+  return row->LineNo() - row->Prev->LineNo() == 2 && row->NodePos <= col->StartPos;
 }
 
 bool KeyForm(Session& s, char kind, const std::string& text, std::string& form) {

@@ -146,7 +146,7 @@ std::string CsvTextOf(const Session& s, const okno2& win, const CsvExportOptions
     std::string pending;  // line feeds of empty lines not yet known to be inside the text
     for (std::size_t i = 0; i < body.size(); ++i) {
       const uzel* r = body[i];
-      const bool start = i == 0 || (r->LineNo - body[i - 1]->LineNo == 2 && r->NodePos <= col.StartPos);
+      const bool start = i == 0 || (r->LineNo() - body[i - 1]->LineNo() == 2 && r->NodePos <= col.StartPos);
       const std::string_view line = BodyCell(*r, col);
       if (start) {
         text[j].emplace_back(line);

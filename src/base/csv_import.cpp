@@ -11,6 +11,7 @@
 #include "base/csv_table.h"
 #include "files/file_io.h"
 #include "model/cp1251.h"
+#include "model/nodes.h"
 
 namespace velk {
 
@@ -224,7 +225,7 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
   auto named = [&](std::size_t j) -> std::string_view { return names[j]; };
   auto* head = new uzel;
   head->HeadNo = 1;
-  head->LineNo = 1;
+  head->SetLineNo(1);
   head->NodePos = fixedEnd;
   head->Text = GridLine(starts, length, named);
   append(head);
@@ -233,7 +234,7 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
     for (int k = 0; k < 2; ++k) {
       auto* r = new uzel;
       r->NodePos = 1;
-      r->LineNo = lineNo += 2;
+      r->SetLineNo(lineNo += 2);
       const std::string letters(types.begin(), types.end());
       r->Text = k == 0 ? GridLine(starts, length, named)
                        : GridLine(starts, length, [&](std::size_t j) { return std::string_view(letters).substr(j, 1); });
@@ -248,15 +249,15 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
     auto* r = new uzel;
     const bool further = i > 0 && equal == fixed;  // a further line of the node above
     if (further) {
-      r->LineNo = last->LineNo + 1;
+      r->SetLineNo(last->LineNo() + 1);
       r->NodePos = last->NodePos;
       if (last->Seq == 0) last->Seq = 1;
       r->Seq = last->Seq + 1;
     } else {
-      r->LineNo = lineNo += 2;
+      r->SetLineNo(lineNo += 2);
       r->NodePos = starts[equal];
     }
-    lineNo = r->LineNo;
+    lineNo = r->LineNo();
     const std::size_t from = further ? fixed : equal;
     r->Text = GridLine(starts, length, [&](std::size_t j) -> std::string_view {
       if (j < from) return {};
@@ -268,7 +269,7 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
   if (records == 0 && !o.Base) {
     auto* r = new uzel;
     r->NodePos = 1;
-    r->LineNo = 3;
+    r->SetLineNo(3);
     r->Text = GridLine(starts, length, [](std::size_t) { return std::string_view(); });
     append(r);
   }
@@ -288,10 +289,13 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
     else w.FirstCol = c;
     w.LastCol = c;
   }
-  w.FirstCol->LineNo = first->Next->LineNo - 1;
+  // The order index of both lists, so that no later step counts rows.
+  RenumberIndexFrom(w.FirstRow);
+  RenumberIndexFrom(w.FirstCol);
+  w.FirstCol->SetLineNo(first->Next->LineNo() - 1);
   w.CurRow = first->Next;
   w.CurCol = w.FirstCol;
-  w.CurLineNo = w.CurRow->LineNo;
+  w.CurLineNo = w.CurRow->LineNo();
   w.CursorX = 2;
   w.ScrollX = w.ScrollY = 0;
   w.TabNo = 0;

@@ -32,7 +32,7 @@ okno2* RecordNamed(Session& s, const std::string& name) {
 std::string Cell(const uzel* row, const uzel* col) { return GetCellText(row, col); }
 
 bool IsRecordLineContinuation(const uzel* r) {
-  return r->Prev && r->Prev->HeadNo == 0 && r->LineNo - r->Prev->LineNo == 1;
+  return r->Prev && r->Prev->HeadNo == 0 && r->LineNo() - r->Prev->LineNo() == 1;
 }
 
 // The head row of the node that covers `row` in column `col`.
@@ -203,7 +203,7 @@ void StoredRecords::Store(Session& s, okno2* sheet) const {
   sheet->TopRowSeen = nullptr;
   const int length = s.LastCol->EndPos;
   uzel* last = types;
-  int lineNo = types->LineNo;
+  int lineNo = types->LineNo();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     uzel* r = new uzel;
@@ -223,7 +223,7 @@ void StoredRecords::Store(Session& s, okno2* sheet) const {
       lineNo += 1;
       r->NodePos = last->NodePos;
     }
-    r->LineNo = lineNo;
+    r->SetLineNo(lineNo);
     r->Prev = last;
     last->Next = r;
     last = r;
@@ -232,7 +232,7 @@ void StoredRecords::Store(Session& s, okno2* sheet) const {
   for (uzel* r = types->Next; r;) {
     uzel* e = r;
     int k = 1;
-    while (e->Next && e->Next->LineNo - e->LineNo == 1) e = e->Next, ++k;
+    while (e->Next && e->Next->LineNo() - e->LineNo() == 1) e = e->Next, ++k;
     int seq = 1;
     for (uzel* x = r;; x = x->Next) {
       x->Seq = k > 1 ? seq++ : 0;

@@ -259,11 +259,11 @@ bool FilterDirectly(Session& s) {
   const int width = s.LastCol->EndPos;
   std::vector<uzel*> rows;
   std::vector<int> level;
-  int lineNo = cond->LineNo;
+  int lineNo = cond->LineNo();
   for (uzel* r = cond->Next; r; r = r->Next) {
-    if (r->HeadNo != 0 || r->Seq != 0 || r->LineNo != lineNo + 2 || static_cast<int>(r->Text.size()) != width)
+    if (r->HeadNo != 0 || r->Seq != 0 || r->LineNo() != lineNo + 2 || static_cast<int>(r->Text.size()) != width)
       return false;
-    lineNo = r->LineNo;
+    lineNo = r->LineNo();
     int d = 0;
     for (std::size_t j = 0; j < fixed.size(); ++j)
       if (fixed[j]->StartPos == r->NodePos) d = static_cast<int>(j) + 1;
@@ -332,7 +332,7 @@ bool FilterDirectly(Session& s) {
     for (std::size_t i = 0; i < rows.size(); ++i)
       if (!alive[i] && w->TopRowSeen == rows[i]) w->TopRowSeen = nullptr;
   uzel* last = cond;
-  lineNo = cond->LineNo;
+  lineNo = cond->LineNo();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     uzel* r = rows[i];
     if (!alive[i]) {
@@ -342,13 +342,12 @@ bool FilterDirectly(Session& s) {
     r->Prev = last;
     last->Next = r;
     lineNo += 2;
-    r->LineNo = lineNo;
+    r->SetLineNo(lineNo);
     r->NodePos = fixed[static_cast<std::size_t>(level[i] - 1)]->StartPos;
     last = r;
   }
   last->Next = nullptr;
-  int index = NodeIndex(cond);
-  for (uzel* r = cond->Next; r; r = r->Next) r->Index = ++index;
+  RenumberIndexFrom(cond);
   s.LastRow = last;
   s.CurRow = cond;
   if (s.CurWin) {

@@ -277,7 +277,7 @@ void AppendRowsDirectly(Session& s, okno2* src, uzel* first) {
   }
 
   // The new rows, each a node of its own after the last row.
-  int lineNo = s.LastRow->LineNo;
+  int lineNo = s.LastRow->LineNo();
   for (std::size_t i = 0; i < srows.size(); ++i) {
     auto* n = new uzel;
     std::string& line = n->Text;
@@ -290,7 +290,7 @@ void AppendRowsDirectly(Session& s, okno2* src, uzel* first) {
       line += kBorder;
     }
     lineNo += 2;
-    n->LineNo = lineNo;
+    n->SetLineNo(lineNo);
     n->NodePos = dcols[static_cast<std::size_t>(level[i])]->StartPos;
     NodeListOp(s, 'I', s.FirstRow, s.LastRow, n);
   }

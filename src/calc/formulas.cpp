@@ -409,7 +409,7 @@ uzel* FormulaCache::HeadRow(Session& s, uzel* row, const uzel* col) {
   }
   if (row->HeadNo == 0 && e->row && e->row->HeadNo == 0 && row == e->row->Next) {
     // The next row: the node goes on unless a node at this level starts here.
-    if (row->LineNo - e->row->LineNo == 2 && row->NodePos <= col->StartPos) e->head = row;
+    if (row->LineNo() - e->row->LineNo() == 2 && row->NodePos <= col->StartPos) e->head = row;
   } else if (row != e->row) {
     e->head = HeadRowByExtent(s, row, col);
   }

@@ -10,6 +10,7 @@
 #include "files/file_io.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
+#include "model/nodes.h"
 #include "model/registry.h"
 
 namespace velk {
@@ -262,10 +263,7 @@ class NodeList {
     } else {
       n = new uzel;
     }
-    n->Index = last ? last->Index + 1 : 0;
-    n->Prev = last;
-    if (last) last->Next = n; else first = n;
-    last = n;
+    AppendNode(first, last, n);
     return n;
   }
   void Release() {
@@ -469,7 +467,9 @@ bool ParseRowFields(std::string_view line, uzel& node, std::string_view& cells) 
     return false;
   node.Kind = static_cast<char>(kind);
   const std::size_t at = line.find(node.HeadNo == 0 ? "#0" : "#{");
-  if (at == std::string_view::npos || !ParseInt(line.substr(0, at), node.LineNo)) return false;
+  int lineNo;
+  if (at == std::string_view::npos || !ParseInt(line.substr(0, at), lineNo)) return false;
+  node.SetLineNo(lineNo);
   cells = line.substr(at);
   return true;
 }
@@ -581,7 +581,7 @@ bool RebuildRowTexts(Lines& lines, ParsedFile& f, const Borders& borders) {
   for (uzel* r = f.rows.first; r; r = r->Next) {
     std::string_view cells;
     if (!lines.Next(line) || !ParseRowFields(line, again, cells)) return false;
-    if (again.LineNo != r->LineNo || again.Seq != r->Seq || (again.HeadNo == 0) != (r->HeadNo == 0)) return false;
+    if (again.LineNo() != r->LineNo() || again.Seq != r->Seq || (again.HeadNo == 0) != (r->HeadNo == 0)) return false;
     if (!BuildRowText(*r, cells, borders, r->Text)) return false;
   }
   return lines.StillSame();
@@ -628,7 +628,7 @@ bool ParseVelkText(Lines& lines, ParsedFile& f) {
       row->HeadNo = ++headNo;
     }
     anyBody = anyBody || row->HeadNo == 0;
-    if (row->LineNo < 0 || row->LineNo > kMaxLineNo || (row->Prev && row->LineNo <= row->Prev->LineNo)) return false;
+    if (row->LineNo() < 0 || row->LineNo() > kMaxLineNo || (row->Prev && row->LineNo() <= row->Prev->LineNo())) return false;
     if (row->Seq < 0 || row->Seq > kMaxLineNo || row->NodePos < 0 || row->NodePos > length) return false;
     if (!MeasureRowCells(*row, cells, columns, needs)) return false;
     ++rowCount;
@@ -667,16 +667,16 @@ bool ParseVelkText(Lines& lines, ParsedFile& f) {
   if (h.Kind == kKindWorkSheet) DeriveColumnTypes(f.rows.first, f.cols.first);
   for (const uzel* r = f.rows.first; r; r = r->Next)
     if (r->HeadNo == 0) {
-      f.cols.first->LineNo = r->LineNo - 1;
+      f.cols.first->SetLineNo(r->LineNo() - 1);
       break;
     }
   f.rows.first->Kind = 0;
 
   for (uzel* r = f.rows.first; r && !f.curRow; r = r->Next)
-    if (r->LineNo == h.CurLineNo) f.curRow = r;
+    if (r->LineNo() == h.CurLineNo) f.curRow = r;
   if (!f.curRow) {
     f.curRow = f.rows.first;
-    h.CurLineNo = f.curRow->LineNo;
+    h.CurLineNo = f.curRow->LineNo();
   }
   BringViewIntoRange(h, borders.Length(), static_cast<int>(rowCount));
   f.curCol = FindCurrentColumn(f.cols.first, h);

@@ -186,7 +186,7 @@ bool EncodeInPieces(const okno2& w, std::string& out, std::size_t piece, Flush&&
       AppendInt(out, v);
       out += ',';
     }
-    AppendInt(out, r->LineNo);
+    AppendInt(out, r->LineNo());
     const std::size_t cells = out.size();
     if (!EncodeRowCells(w, *r, out, &why)) return fail("Строка " + std::to_string(index) + ": " + why);
     if (r == w.FirstRow && r->HeadNo == 0 && w.FirstCol == w.LastCol) {

@@ -186,9 +186,9 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
 void UnlinkColumn(Session& s, uzel* col) {
   uzel* node = col;
   if (col == s.FirstCol) {
-    const int lineNo = col->LineNo;
+    const int lineNo = col->LineNo();
     NodeListOp(s, 'F', s.FirstCol, s.LastCol, node);
-    s.FirstCol->LineNo = lineNo;
+    s.FirstCol->SetLineNo(lineNo);
   } else {
     NodeListOp(s, 'O', s.FirstCol, s.LastCol, node);
   }

@@ -21,9 +21,9 @@ void NumberGroup(uzel* r) {
   const bool header = r->HeadNo != 0;
   const auto sameKind = [header](const uzel* x) { return (x->HeadNo != 0) == header; };
   uzel* first = r;
-  while (first->Prev && sameKind(first->Prev) && first->LineNo - first->Prev->LineNo == 1) first = first->Prev;
+  while (first->Prev && sameKind(first->Prev) && first->LineNo() - first->Prev->LineNo() == 1) first = first->Prev;
   uzel* last = r;
-  while (last->Next && sameKind(last->Next) && last->Next->LineNo - last->LineNo == 1) last = last->Next;
+  while (last->Next && sameKind(last->Next) && last->Next->LineNo() - last->LineNo() == 1) last = last->Next;
   if (first == last) {
     first->Seq = 0;
     return;
@@ -101,16 +101,16 @@ void LinkNewRow(Session& s, uzel* n, bool newNode) {
   const bool before = cur->Kind == 9 && cur != s.FirstRow;
   if (!before) {
     const int step = newNode ? 2 : 1;
-    n->LineNo = cur->LineNo + step;
+    n->SetLineNo(cur->LineNo() + step);
     LinkRow(s, n, false, step);
     return;
   }
   // The current row and every row after it move down, a new node keeping
   // two lines from the rows on either side.
   const uzel* prev = cur->Prev;
-  const bool prevInGroup = prev && prev->LineNo == cur->LineNo - 1;
-  n->LineNo = newNode && prevInGroup ? cur->LineNo + 1 : cur->LineNo;
-  const int shift = newNode ? n->LineNo + 2 - cur->LineNo : 1;
+  const bool prevInGroup = prev && prev->LineNo() == cur->LineNo() - 1;
+  n->SetLineNo(newNode && prevInGroup ? cur->LineNo() + 1 : cur->LineNo());
+  const int shift = newNode ? n->LineNo() + 2 - cur->LineNo() : 1;
   if (!newNode) {
     n->Seq = cur->Seq;
     // Inserted as the first line of the group, the row carries its start.
@@ -266,7 +266,7 @@ void SplitRowIntoNode(Session& s) {
     // The line below becomes a group of its own.
     next->Seq = 0;
     next->NodePos = keptCol->StartPos;
-    for (uzel* r = next; r; r = r->Next) ++r->LineNo;
+    ShiftLinesFrom(next, 1);
     NumberGroup(row);
     NumberGroup(next);
     if (row->HeadNo != 0) RenumberHeader(s);
@@ -282,7 +282,7 @@ void InitStandardTable(Session& s) {
   InitEmptyTable(s);
   uzel* const head = s.FirstRow;
   head->HeadNo = 1;
-  head->LineNo = 2;
+  head->SetLineNo(2);
   // For a moment the first column is scrollable, so that the second column
   // added after it is a scrollable one.
   s.FirstCol->Seq = 0;
@@ -290,7 +290,7 @@ void InitStandardTable(Session& s) {
   InsertColumn(s, result);
 
   auto* body = new uzel;
-  body->LineNo = 4;
+  body->SetLineNo(4);
   body->NodePos = 1;
   body->Text = head->Text;
   for (char& c : body->Text)
@@ -300,7 +300,7 @@ void InitStandardTable(Session& s) {
 
   s.FirstCol->Kind = 0;
   s.FirstCol->Seq = 1;
-  s.FirstCol->LineNo = 3;
+  s.FirstCol->SetLineNo(3);
   head->NodePos = 3;  // the fixed part ends at the first column's right border
   head->HeadNo = 1;
 

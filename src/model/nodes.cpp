@@ -4,6 +4,104 @@ namespace velk {
 
 namespace {
 
+// A block holds kBlockNodes nodes when the index is built, is split in two
+// above twice that and joins the block before it below a quarter of it.
+constexpr int kBlockNodes = 128;
+
+// `n` becomes a node of `b` (or of no block), keeping its line number.
+void MoveToBlock(uzel* n, NodeBlock* b) {
+  if (n->Block == b) return;
+  const int line = n->LineNo();
+  if (n->Block) LeaveNodeBlock(n->Block);
+  n->Block = b;
+  if (b) ++b->Count;
+  n->SetLineNo(line);
+}
+
+// A new block after `after` in its chain (the first of a chain when null).
+NodeBlock* NewBlockAfter(NodeBlock* after, int base) {
+  auto* b = new NodeBlock;
+  b->Base = base;
+  if (after) {
+    b->LineBase = after->LineBase;
+    b->Prev = after;
+    b->Next = after->Next;
+    if (after->Next) after->Next->Prev = b;
+    after->Next = b;
+  }
+  return b;
+}
+
+void MoveBlocksAfter(NodeBlock* b, int nodes, int lines) {
+  for (NodeBlock* x = b->Next; x; x = x->Next) {
+    x->Base += nodes;
+    x->LineBase += lines;
+  }
+}
+
+// The first node of the run of `n`'s block.
+uzel* RunStart(uzel* n) {
+  while (n->Prev && n->Prev->Block == n->Block) n = n->Prev;
+  return n;
+}
+
+// A block grown beyond twice kBlockNodes gives its second half to a new one.
+void SplitIfFull(uzel* n) {
+  NodeBlock* b = n->Block;
+  if (b->Count <= 2 * kBlockNodes) return;
+  uzel* y = RunStart(n);
+  for (int i = 0; i < kBlockNodes; ++i) y = y->Next;
+  NodeBlock* nb = NewBlockAfter(b, b->Base + kBlockNodes);
+  for (; y && y->Block == b; y = y->Next) MoveToBlock(y, nb);
+}
+
+// A block shrunk below a quarter of kBlockNodes joins the block before it,
+// so that the chain stays short.
+void JoinIfSmall(uzel* n) {
+  NodeBlock* b = n ? n->Block : nullptr;
+  if (!b || !b->Prev || b->Count >= kBlockNodes / 4) return;
+  NodeBlock* into = b->Prev;
+  uzel* y = RunStart(n);
+  // The run before belongs to `into` only when it ends right before.
+  if (!y->Prev || y->Prev->Block != into) return;
+  for (; y && y->Block == b;) {
+    uzel* next = y->Next;
+    MoveToBlock(y, into);  // the last one frees `b`
+    y = next;
+  }
+}
+
+// `n` was just linked between its neighbours: it joins the block of the one
+// before it (or after it), and the blocks after that count one node more.
+void Linked(uzel* n) {
+  uzel* nb = n->Prev ? n->Prev : n->Next;
+  if (!nb) {
+    MoveToBlock(n, NewBlockAfter(nullptr, 0));
+    return;
+  }
+  NodeBlock* b = nb->Block;
+  if (!b) {
+    // A list of no index stays one: its indices are counted.
+    MoveToBlock(n, nullptr);
+    return;
+  }
+  if (n->Block) MoveToBlock(n, nullptr);
+  if (!n->Next && n->Prev && b->Count >= kBlockNodes) {
+    // Appended to a full last block: a block of its own.
+    MoveToBlock(n, NewBlockAfter(b, b->Base + b->Count));
+    return;
+  }
+  MoveToBlock(n, b);
+  MoveBlocksAfter(b, 1, 0);
+  SplitIfFull(n);
+}
+
+// `n` is about to be unlinked and freed: the blocks after its own count one
+// node less.
+void Unlinking(uzel* n) {
+  if (n->Block) MoveBlocksAfter(n->Block, -1, 0);
+}
+
 // A row about to be freed is no longer where any window's view starts.
 void ForgetRow(Session& s, const uzel* row) {
   for (okno2* w = s.FirstWin; w; w = w->NextWin)
@@ -21,19 +119,22 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
   if (n == first) {
     // The first column goes only when a fixed column can take its place.
     if (!n->Next || n->Next->Seq == 0) return;
+    Unlinking(n);
     first = n->Next;
     first->Prev = nullptr;
     delete n;
     node = first;
     FixedColsFrom(first);
-    RenumberIndexFrom(first);
+    JoinIfSmall(first);
     return;
   }
+  Unlinking(n);
   if (n == last) {
     last = n->Prev;
     last->Next = nullptr;
     delete n;
     node = last;
+    JoinIfSmall(last);
     return;
   }
   uzel* prev = n->Prev;
@@ -41,7 +142,7 @@ void DeleteColumnNode(uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
-  RenumberIndexFrom(next);
+  JoinIfSmall(next);
   node = next->Seq != 0 ? next : prev;
   FixedColsFrom(first);
 }
@@ -75,9 +176,11 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
       node = nullptr;
       return;
     }
+    Unlinking(n);
     last->Next = nullptr;
     delete n;
     node = last;
+    JoinIfSmall(last);
     if (node->Seq == 1) node->Seq = 0;
     return;
   }
@@ -97,7 +200,7 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     uzel* bottom = n;
     uzel* top = n;
     CellExtent(s, bottom, top, s.LastCol);
-    if (bottom->LineNo - top->LineNo == 1) {
+    if (bottom->LineNo() - top->LineNo() == 1) {
       (bottom == n ? top : bottom)->Seq = 0;
       lvl = 0;
     } else {
@@ -106,20 +209,21 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
     d = 1;
   }
   // A row of a multi-row group takes one line; a single-row group also the
-  // ruled line after it: the rows below move up by that many line numbers
-  // (in the same walk that gives them their Index, once n is unlinked).
+  // ruled line after it: the rows below move up by that many line numbers.
   const int lines = first == s.FirstRow ? -d : 0;
 
+  Unlinking(n);
   if (n == first) {
     first = n->Next;
     first->Prev = nullptr;
     delete n;
-    RenumberIndexFrom(first, lines);
+    ShiftLinesFrom(first, lines);
+    JoinIfSmall(first);
     node = first;
     // The first row carries the right edge of the fixed part.
     first->NodePos = saved;
     if (first->Seq != 0) {
-      if (!first->Next || first->Next->LineNo == first->LineNo + 2) first->Seq = 0;
+      if (!first->Next || first->Next->LineNo() == first->LineNo() + 2) first->Seq = 0;
       else RenumberGroup(s, first);
     }
     if (first == s.FirstRow) RenumberHeader(s);
@@ -131,7 +235,8 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
   prev->Next = next;
   next->Prev = prev;
   delete n;
-  RenumberIndexFrom(next, lines);
+  ShiftLinesFrom(next, lines);
+  JoinIfSmall(next);
   if (header) {
     node = lvl == 1 ? next : prev;
     if (lvl != 0) RenumberGroup(s, node);
@@ -159,20 +264,17 @@ void DeleteRowNode(Session& s, uzel*& first, uzel*& last, uzel*& node) {
 void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int linesBelow) {
   switch (op) {
     case 'I':
-      node->Prev = last;
-      node->Next = nullptr;
-      node->Index = !last ? 0 : last->Index >= 0 ? last->Index + 1 : -1;
-      if (last) last->Next = node; else first = node;
-      last = node;
+      AppendNode(first, last, node);
       return;
     case 'F':
       if (node != first || !node->Next) return;
       ForgetRow(s, node);
+      Unlinking(node);
       first = node->Next;
       first->Prev = nullptr;
       delete node;
       node = first;
-      RenumberIndexFrom(first);
+      JoinIfSmall(first);
       return;
     case 'O':
       if (!node) return;
@@ -187,7 +289,7 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int
       c->Next = node;
       if (last == c) last = node;
       if (s.LastCol == c) s.LastCol = node;
-      RenumberIndexFrom(node);
+      Linked(node);
       return;
     }
     case 'S': {
@@ -207,8 +309,8 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int
         if (last == r) last = node;
         if (s.LastRow == r) s.LastRow = node;
       }
-      node->Index = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
-      RenumberIndexFrom(node->Next, linesBelow);
+      Linked(node);
+      ShiftLinesFrom(node->Next, linesBelow);
       return;
     }
     default:
@@ -230,10 +332,28 @@ const uzel* NamesRow(const uzel* row) {
 
 uzel* NamesRow(uzel* row) { return const_cast<uzel*>(NamesRow(static_cast<const uzel*>(row))); }
 
+void LeaveNodeBlock(NodeBlock* b) {
+  if (--b->Count > 0) return;
+  if (b->Prev) b->Prev->Next = b->Next;
+  if (b->Next) b->Next->Prev = b->Prev;
+  delete b;
+}
+
+void AppendNode(uzel*& first, uzel*& last, uzel* node) {
+  node->Prev = last;
+  node->Next = nullptr;
+  if (last) last->Next = node; else first = node;
+  last = node;
+  Linked(node);
+}
+
 int NodeIndex(const uzel* node) {
   if (!node) return 0;
-  if (node->Index >= 0) return node->Index;
-  return CountNodesBefore(node);
+  const NodeBlock* b = node->Block;
+  if (!b) return CountNodesBefore(node);
+  int k = 0;
+  for (const uzel* p = node->Prev; p && p->Block == b; p = p->Prev) ++k;
+  return b->Base + k;
 }
 
 int CountNodesBefore(const uzel* node) {
@@ -245,17 +365,32 @@ int CountNodesBefore(const uzel* node) {
 
 void RenumberIndexFrom(uzel* node, int lines) {
   if (!node) return;
-  int i = node->Prev ? NodeIndex(node->Prev) + 1 : 0;
-  if (lines != 0) {
-    for (; node; node = node->Next) {
-      node->Index = i++;
-      node->LineNo += lines;
+  if (lines != 0)
+    for (uzel* y = node; y; y = y->Next) y->SetLineNo(y->LineNo() + lines);
+  uzel* y = node;
+  while (y->Prev) y = y->Prev;
+  // New blocks of kBlockNodes from the first node; the old ones go with
+  // their last node.
+  NodeBlock* b = nullptr;
+  for (int i = 0; y; y = y->Next, ++i) {
+    if (!b || b->Count == kBlockNodes) {
+      NodeBlock* nb = NewBlockAfter(b, i);
+      nb->LineBase = 0;
+      b = nb;
     }
+    MoveToBlock(y, b);
+  }
+}
+
+void ShiftLinesFrom(uzel* node, int lines) {
+  if (!node || lines == 0) return;
+  NodeBlock* b = node->Block;
+  if (!b) {
+    for (; node; node = node->Next) node->LineInBlock += lines;
     return;
   }
-  // Past the first node that already has its index the rest have theirs
-  // (or are not known, which is also sound).
-  for (; node && node->Index != i; node = node->Next) node->Index = i++;
+  for (; node && node->Block == b; node = node->Next) node->LineInBlock += lines;
+  MoveBlocksAfter(b, 0, lines);
 }
 
 void InitEmptyTable(Session& s) {
@@ -273,8 +408,8 @@ void InitEmptyTable(Session& s) {
 }
 
 uzel* RenumberGroup(Session& s, uzel* r) {
-  while (r != s.FirstRow && r->Prev && r->LineNo - r->Prev->LineNo == 1) r = r->Prev;
-  if (!r->Next || r->Next->LineNo != r->LineNo + 1) {
+  while (r != s.FirstRow && r->Prev && r->LineNo() - r->Prev->LineNo() == 1) r = r->Prev;
+  if (!r->Next || r->Next->LineNo() != r->LineNo() + 1) {
     // A group of one row has Seq 0.
     r->Seq = 0;
     return r;
@@ -284,7 +419,7 @@ uzel* RenumberGroup(Session& s, uzel* r) {
   for (;;) {
     r->Seq = r->Prev->Seq + 1;
     if (!r->Next) break;
-    if (r->Next->LineNo == r->LineNo + 1) {
+    if (r->Next->LineNo() == r->LineNo() + 1) {
       r = r->Next;
       continue;
     }
@@ -300,7 +435,7 @@ void RenumberHeader(Session& s) {
   r->HeadNo = 1;
   for (r = r->Next; r; r = r->Next) {
     if (r->HeadNo == 0) {
-      if (s.FirstCol) s.FirstCol->LineNo = r->Prev->LineNo + 1;
+      if (s.FirstCol) s.FirstCol->SetLineNo(r->Prev->LineNo() + 1);
       return;
     }
     r->HeadNo = r->Prev->HeadNo + 1;
@@ -327,13 +462,13 @@ bool CellExtent(Session& s, uzel*& bottom, uzel*& top, const uzel* col) {
     return true;
   }
   while (uzel* e = bottom->Next) {
-    if (e->LineNo - bottom->LineNo == 2 && e->NodePos <= col->StartPos) break;
+    if (e->LineNo() - bottom->LineNo() == 2 && e->NodePos <= col->StartPos) break;
     bottom = e;
   }
   top = bottom;
   bool found = false;
   while (!found && top->Prev && top->Prev->HeadNo == 0) {
-    if (top->LineNo - top->Prev->LineNo == 2 && top->NodePos <= col->StartPos) found = true;
+    if (top->LineNo() - top->Prev->LineNo() == 2 && top->NodePos <= col->StartPos) found = true;
     else top = top->Prev;
   }
   return found;

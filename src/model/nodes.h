@@ -14,14 +14,21 @@ namespace velk {
 // down in the same walk that renumbers their Index.
 void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int linesBelow = 0);
 
-// Number of nodes before `node` in its list: the node's Index where it is
-// known, else counted.
+// Appends `node` to the list first..last, in the list's order index.
+void AppendNode(uzel*& first, uzel*& last, uzel* node);
+
+// Number of nodes before `node` in its list: from the order index (the
+// node's block) where the node has one, else counted.
 int NodeIndex(const uzel* node);
-// The same, always counted by walking the list (the reference for Index).
+// The same, always counted by walking the list (the reference for the index).
 int CountNodesBefore(const uzel* node);
-// Gives `node` and every node after it its Index, after a change to the links
-// in front of them; with `lines` they also move by that many line numbers.
+// Gives the whole list of `node` its order index again, after code of its own
+// linked or unlinked nodes; with `lines`, `node` and every node after it move
+// by that many line numbers.
 void RenumberIndexFrom(uzel* node, int lines = 0);
+// Moves `node` and every node after it by `lines` line numbers, at the cost
+// of its block and the blocks after it.
+void ShiftLinesFrom(uzel* node, int lines);
 // The names row of the table that holds `row`: the first body row of its
 // row list (in a base and its sheets the row of the column names); null when
 // the list has no body row.

@@ -38,10 +38,35 @@ inline constexpr int kKindFresh = 0;
 inline constexpr int kKindTable = 4;
 inline constexpr int kKindWorkSheet = 40;
 
+// A run of consecutive nodes of one list, for the list's order index: a
+// node's index is the block's Base plus the nodes before it in its run, and
+// its line number the block's LineBase plus the number it keeps. A node
+// inserted or deleted moves the Base of the blocks after it, and a row that
+// moves the rows below it in line numbers moves their LineBase: the cost is
+// the block and the number of blocks (a few thousand at a million rows), not
+// the nodes below. The blocks of a list are chained in its order; a block
+// lives as long as a node belongs to it (model/nodes.cpp).
+struct NodeBlock {
+  int Base = 0;      // the nodes of the list before the block's first node
+  int LineBase = 0;  // added to the line number each of its nodes keeps
+  int Count = 0;     // the nodes that belong to it
+  NodeBlock* Prev = nullptr;
+  NodeBlock* Next = nullptr;
+};
+// A node leaves its block (freed with its last node).
+void LeaveNodeBlock(NodeBlock* block);
+
 // One node of the row list or of the column list of a table. Field meanings
 // differ between the two lists (see the comments); positions are 1-based
 // character positions in a row's line.
 struct uzel {
+  uzel() = default;
+  uzel(const uzel&) = delete;
+  uzel& operator=(const uzel&) = delete;
+  ~uzel() {
+    if (Block) LeaveNodeBlock(Block);
+  }
+
   std::uint8_t Reserved = 0;
   char Kind = 0;     // row: 9 = inserted rows go before it; column: type letter
   int StartPos = 0;  // column: left border; base row: EditMark
@@ -49,15 +74,23 @@ struct uzel {
   int Seq = 0;       // row: index in its group 1..k or 0; column: fixed column number or 0
   int NodePos = 0;   // row: position where the group's tree node starts; FirstRow: right edge of the fixed part
   int HeadNo = 0;    // row: header line number 1..h, 0 for body rows
-  int LineNo = 0;    // row: line number; FirstCol: LineNo of the last header row + 1
-  // The number of nodes before this one in its list, kept exact by every
-  // list operation (NodeListOp, the reader), so that NodeIndex need not walk;
-  // -1 on a node linked by other means: NodeIndex then counts. Code that
-  // links or unlinks nodes itself renumbers with RenumberIndexFrom.
-  int Index = -1;
+  // The line number less the LineBase of the node's block (the line number
+  // itself on a node of no block): read and set it through LineNo and
+  // SetLineNo.
+  int LineInBlock = 0;
+  // The block of the order index the node belongs to, kept by every list
+  // operation (NodeListOp, AppendNode, the reader); null on a node linked by
+  // other means, whose index NodeIndex then counts. Code that links or
+  // unlinks nodes itself gives the list its blocks again with
+  // RenumberIndexFrom.
+  NodeBlock* Block = nullptr;
   uzel* Next = nullptr;
   uzel* Prev = nullptr;
   std::string Text;  // row: the line (borders are kBorder); column: notes in a base window
+
+  // row: line number; FirstCol: LineNo of the last header row + 1
+  int LineNo() const { return LineInBlock + (Block ? Block->LineBase : 0); }
+  void SetLineNo(int line) { LineInBlock = line - (Block ? Block->LineBase : 0); }
 
   bool IsHeader() const { return HeadNo != 0; }
   bool IsFixed() const { return Seq != 0; }  // for column nodes

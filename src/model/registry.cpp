@@ -298,7 +298,7 @@ void StoreContext(Session& s) {
   w->CurRow = s.CurRow;
   w->CurCol = s.CurCol;
   w->ScrollX = s.ScrollX;
-  if (s.CurRow) w->CurLineNo = s.CurRow->LineNo;
+  if (s.CurRow) w->CurLineNo = s.CurRow->LineNo();
   w->ScrollY = s.ScrollY;
   w->CursorX = s.CursorX;
 }

@@ -45,7 +45,7 @@ int Capture(const uzel* first, const uzel* mark, std::vector<NodeImage>& out, st
     m.Seq = x->Seq;
     m.NodePos = x->NodePos;
     m.HeadNo = x->HeadNo;
-    m.LineNo = x->LineNo;
+    m.LineNo = x->LineNo();
     m.TextSize = x->Text.size();
     out.push_back(m);
     texts += x->Text;
@@ -68,7 +68,7 @@ uzel* Build(const std::vector<NodeImage>& nodes, const std::string& texts, uzel*
     x->Seq = m.Seq;
     x->NodePos = m.NodePos;
     x->HeadNo = m.HeadNo;
-    x->LineNo = m.LineNo;
+    x->SetLineNo(m.LineNo);
     x->Text.assign(texts, at, m.TextSize);
     at += m.TextSize;
     x->Prev = last;

@@ -61,7 +61,7 @@ void Widen(std::string& text, int& nodePos, int i, const Widening& wd) {
   }
 }
 
-int LineGapOf(const uzel& x) { return x.LineNo - (x.Prev ? x.Prev->LineNo : 0); }
+int LineGapOf(const uzel& x) { return x.LineNo() - (x.Prev ? x.Prev->LineNo() : 0); }
 
 Img ImageOf(const uzel& x) {
   Img m;
@@ -92,7 +92,7 @@ void Assign(uzel& x, const Img& m) {
   x.Seq = m.Seq;
   x.NodePos = m.NodePos;
   x.HeadNo = m.HeadNo;
-  x.LineNo = (x.Prev ? x.Prev->LineNo : 0) + m.LineGap;
+  x.SetLineNo((x.Prev ? x.Prev->LineNo() : 0) + m.LineGap);
   x.Text = m.Text;
 }
 
@@ -100,6 +100,26 @@ std::size_t Bytes(const std::vector<Img>& v) {
   std::size_t n = v.capacity() * sizeof(Img);
   for (const Img& m : v) n += m.Text.capacity() > 15 ? m.Text.capacity() + 1 : 0;
   return n;
+}
+
+// The image of a table's rows: a deque, so that replacing the rows of a step
+// near either end moves only the rows on that side.
+using RowImages = std::deque<Img>;
+
+std::size_t Bytes(const RowImages& v) {
+  std::size_t n = v.size() * sizeof(Img);
+  for (const Img& m : v) n += m.Text.capacity() > 15 ? m.Text.capacity() + 1 : 0;
+  return n;
+}
+
+// Puts `with` in place of the `count` images from `at`: the images both have
+// are assigned, and only the difference is inserted or erased.
+void ReplaceImages(RowImages& rows, std::size_t at, std::size_t count, const std::vector<Img>& with) {
+  const std::size_t both = std::min(count, with.size());
+  std::copy(with.begin(), with.begin() + static_cast<long>(both), rows.begin() + static_cast<long>(at));
+  const auto from = rows.begin() + static_cast<long>(at + both);
+  if (with.size() > count) rows.insert(from, with.begin() + static_cast<long>(both), with.end());
+  else rows.erase(from, from + static_cast<long>(count - both));
 }
 
 // The cursor, the scroll and the Modified mark of a table.
@@ -157,10 +177,7 @@ uzel* Nth(uzel* first, int i) {
 }
 
 int Count(const okno2& w) {
-  if (w.LastRow && w.LastRow->Index >= 0) return w.LastRow->Index + 1;
-  int n = 0;
-  for (const uzel* x = w.FirstRow; x; x = x->Next) ++n;
-  return n;
+  return w.LastRow ? NodeIndex(w.LastRow) + 1 : 0;
 }
 
 // Replaces `count` nodes from index `first` of a list by nodes with the
@@ -205,18 +222,18 @@ void ReplaceNodes(uzel*& head, uzel*& tail, int first, int count, const std::vec
   if (!changed && k != count) changed = x;
   const int lines = after ? LineGapOf(*after) - afterGap : 0;
   if (changed) {
-    // Every index from here on is counted again.
-    for (uzel* y = changed; y; y = y->Next) y->Index = -1;
+    // The list's order index is built again.
     RenumberIndexFrom(changed);
   }
-  if (lines != 0) RenumberIndexFrom(after, -lines);
+  if (lines != 0) ShiftLinesFrom(after, -lines);
 }
 
 }  // namespace
 
 struct UndoHistory {
   bool Ready = false;
-  std::vector<Img> Rows, Cols;  // the table as the last step left it
+  RowImages Rows;  // the table as the last step left it
+  std::vector<Img> Cols;
   std::deque<Step> Done;
   std::vector<Step> Undone;
   // Where in the history the table is as it was saved or opened (the
@@ -259,6 +276,20 @@ Img& Current(UndoHistory& h, int i) {
 
 // Every image takes the pending widenings: the image can be cut and
 // spliced by row index again.
+void Settle(UndoHistory& h);
+
+// The widenings an image may have pending: beyond them every image takes
+// them at once (in one pass over the rows), so that typing, undoing and
+// redoing widenings never lets an image fall further behind.
+constexpr std::size_t kMostPending = 32;
+
+void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) {
+  h.Pending.push_back(std::move(wd));
+  h.Rows[row] = image;
+  h.Rows[row].Gen = h.Pending.size();
+  if (h.Pending.size() >= kMostPending) Settle(h);
+}
+
 void Settle(UndoHistory& h) {
   if (h.Pending.empty()) return;
   for (int i = 0; i < static_cast<int>(h.Rows.size()); ++i) Current(h, i);
@@ -299,7 +330,7 @@ void PutPlace(Session& s, okno2& w, const Place& p) {
   w.ScrollX = p.ScrollX;
   w.ScrollY = p.ScrollY;
   w.CursorX = p.CursorX;
-  w.CurLineNo = w.CurRow ? w.CurRow->LineNo : p.CurLineNo;
+  w.CurLineNo = w.CurRow ? w.CurRow->LineNo() : p.CurLineNo;
   if (s.CurWin == &w) LoadContext(s);
 }
 
@@ -311,7 +342,8 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   if (h.Depth++ > 0) return;
   if (h.Ready && !ImageHolds(w, h)) Forget(h);
   if (!h.Ready) {
-    h.Rows = ImagesOf(w.FirstRow);
+    h.Rows.clear();
+    for (const uzel* x = w.FirstRow; x; x = x->Next) h.Rows.push_back(ImageOf(*x));
     h.Cols = ImagesOf(w.FirstCol);
     h.Ready = true;
     h.Clean = w.Modified ? -1 : 0;
@@ -374,7 +406,7 @@ void EndStep(Session&, okno2& w) {
     // the widening the engine told.
     const int r = h.Begin.Row;
     // The row typed into, found by its index where the list keeps it.
-    const uzel* row = h.BeginRow && h.BeginRow->Index == r ? h.BeginRow : Nth(w.FirstRow, r);
+    const uzel* row = h.BeginRow && NodeIndex(h.BeginRow) == r ? h.BeginRow : Nth(w.FirstRow, r);
     if (row == h.BeginRow && r < ns) {
       one = true;
       if (!st.ColsChanged && Same(*row, Current(h, r))) return;
@@ -385,10 +417,11 @@ void EndStep(Session&, okno2& w) {
         st.Widened = true;
         st.Widen = std::move(h.ToldWidening);
         st.Widen.Skip = r;
-        h.Pending.push_back(st.Widen);
+        AddPending(h, st.Widen, static_cast<std::size_t>(r), st.After.back());
+      } else {
+        h.Rows[static_cast<std::size_t>(r)] = st.After.back();
+        h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
       }
-      h.Rows[static_cast<std::size_t>(r)] = st.After.back();
-      h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
     }
   }
   if (!one) {
@@ -412,8 +445,7 @@ void EndStep(Session&, okno2& w) {
     st.First = p;
     st.Before.assign(std::make_move_iterator(h.Rows.begin() + p), std::make_move_iterator(h.Rows.begin() + (ns - q)));
     for (int i = p; i < nl - q; ++i, x = x->Next) st.After.push_back(ImageOf(*x));
-    h.Rows.erase(h.Rows.begin() + p, h.Rows.begin() + (ns - q));
-    h.Rows.insert(h.Rows.begin() + p, st.After.begin(), st.After.end());
+    ReplaceImages(h.Rows, static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p), st.After);
   }
   if (st.ColsChanged) {
     st.ColsBefore = std::move(h.Cols);
@@ -482,14 +514,11 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
       if (i == st.First) Assign(*x, then.front());
       else Widen(x->Text, x->NodePos, i, wd);
     }
-    h.Pending.push_back(std::move(wd));
-    h.Rows[static_cast<std::size_t>(st.First)] = then.front();
-    h.Rows[static_cast<std::size_t>(st.First)].Gen = h.Pending.size();
+    AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then.front());
   } else {
     Settle(h);
     ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
-    h.Rows.erase(h.Rows.begin() + st.First, h.Rows.begin() + st.First + static_cast<long>(now.size()));
-    h.Rows.insert(h.Rows.begin() + st.First, then.begin(), then.end());
+    ReplaceImages(h.Rows, static_cast<std::size_t>(st.First), now.size(), then);
     for (std::size_t k = 0; k < then.size(); ++k) h.Rows[static_cast<std::size_t>(st.First) + k].Gen = 0;
   }
   if (st.ColsChanged) {

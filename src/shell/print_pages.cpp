@@ -28,7 +28,7 @@ uzel* CopyRow(const uzel& r, std::string text) {
   n->NodePos = r.NodePos;
   n->Kind = r.Kind;
   n->HeadNo = r.HeadNo;
-  n->LineNo = r.LineNo;
+  n->SetLineNo(r.LineNo());
   n->Text = std::move(text);
   return n;
 }

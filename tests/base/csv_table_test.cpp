@@ -226,7 +226,7 @@ TEST_F(CsvTableTest, ExportThenImportGivesBackTheSameTableForEveryFixture) {
         if (r->HeadNo != 0) continue;
         int level = 0;
         for (const uzel* c = original.FirstCol; c && c->StartPos < r->NodePos; c = c->Next) ++level;
-        tree.push_back({r->Seq, level, prev ? r->LineNo - prev->LineNo : 0});
+        tree.push_back({r->Seq, level, prev ? r->LineNo() - prev->LineNo() : 0});
         prev = r;
       }
     }
@@ -247,7 +247,7 @@ TEST_F(CsvTableTest, ExportThenImportGivesBackTheSameTableForEveryFixture) {
           if (r->HeadNo != 0) continue;
           int level = 0;
           for (const uzel* c = s.CurWin->FirstCol; c && c->StartPos < r->NodePos; c = c->Next) ++level;
-          back.push_back({r->Seq, level, prev ? r->LineNo - prev->LineNo : 0});
+          back.push_back({r->Seq, level, prev ? r->LineNo() - prev->LineNo() : 0});
           prev = r;
         }
         EXPECT_EQ(back, tree) << f;

@@ -213,12 +213,12 @@ TEST_F(RunTableTest, MarkedColumnsLeaveNoMark) {
                                   {"", "4", "Sales*2", "Sales*2"},
                                   {"", "1", "5-", "x"}});
   Col(1)->Kind = Col(2)->Kind = Col(3)->Kind = 'F';
-  const int firstLineNo = w->FirstCol->LineNo;
+  const int firstLineNo = w->FirstCol->LineNo();
   Run();
   EXPECT_EQ(Lines(*w), (Strings{"| |Sales  |S^  |Other  |", "| |Sales  |M   |O      |",
                                 "| |4      |8,00|Sales*2|", "| |1      |5-  |x      |"}));
-  EXPECT_EQ(w->FirstCol->LineNo, firstLineNo);
-  for (uzel* c = w->FirstCol->Next; c; c = c->Next) EXPECT_EQ(c->LineNo, 0);
+  EXPECT_EQ(w->FirstCol->LineNo(), firstLineNo);
+  for (uzel* c = w->FirstCol->Next; c; c = c->Next) EXPECT_EQ(c->LineNo(), 0);
 }
 
 TEST_F(RunTableTest, WithoutAHeaderTheFirstRowIsNotComputed) {
@@ -296,9 +296,9 @@ Snapshot Take(Session& s) {
   const okno2& w = *s.CurWin;
   out.lines = Lines(w);
   for (const uzel* r = w.FirstRow; r; r = r->Next)
-    out.rowFields.insert(out.rowFields.end(), {r->NodePos, r->Seq, r->LineNo, r->StartPos, r->EndPos});
+    out.rowFields.insert(out.rowFields.end(), {r->NodePos, r->Seq, r->LineNo(), r->StartPos, r->EndPos});
   for (const uzel* c = w.FirstCol; c; c = c->Next)
-    out.colFields.insert(out.colFields.end(), {c->StartPos, c->EndPos, c->Seq, c->LineNo, c->NodePos, c->Kind});
+    out.colFields.insert(out.colFields.end(), {c->StartPos, c->EndPos, c->Seq, c->LineNo(), c->NodePos, c->Kind});
   auto index = [](const uzel* n) { return n ? NodeIndex(n) : -1; };
   out.context = {index(s.CurRow), index(s.CurCol), index(w.CurRow), index(w.CurCol), s.ScrollX, s.ScrollY,
                  s.CursorX, s.CursorY, s.VisCols, s.VisRows, w.ScrollX, w.ScrollY, w.CursorX, w.CurLineNo,
@@ -401,7 +401,7 @@ okno2* Build(Session& s, const RandomTable& t) {
   w->ScrollX = t.scrollX;
   w->CurRow = Nth(w->FirstRow, t.curRow);
   w->CurCol = Nth(w->FirstCol, t.curCol);
-  w->CurLineNo = w->CurRow->LineNo;
+  w->CurLineNo = w->CurRow->LineNo();
   w->CursorX = w->CurCol->StartPos + 1 - (w->CurCol->IsFixed() ? 0 : t.scrollX);
   return w;
 }

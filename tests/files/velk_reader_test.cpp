@@ -77,7 +77,7 @@ TEST_F(ReaderTest, TreeWithSpanningHeaderCells) {
             "row 0,0,0,0,1,0,0,9 |Цех 2    |Сварка   |4      | 150   |\n"
             "no adrt\n");
   EXPECT_EQ(w.FileName, path);
-  EXPECT_EQ(w.LastRow->LineNo, 9);
+  EXPECT_EQ(w.LastRow->LineNo(), 9);
   EXPECT_EQ(w.LastCol->EndPos, 37);
 }
 
@@ -446,7 +446,7 @@ TEST_F(ReaderTest, HeaderRowsAreNumberedFromOneInOrder) {
   std::vector<int> heads;
   for (const uzel* r = s.CurWin->FirstRow; r; r = r->Next) heads.push_back(r->HeadNo);
   EXPECT_EQ(heads, (std::vector<int>{1, 2, 3, 0}));
-  EXPECT_EQ(s.CurWin->FirstCol->LineNo, 4);
+  EXPECT_EQ(s.CurWin->FirstCol->LineNo(), 4);
 }
 
 TEST_F(ReaderTest, ViewFieldsAreBroughtIntoRange) {

@@ -32,10 +32,10 @@ inline std::string Dump(const okno2& w) {
   int i = 0;
   for (const uzel* c = w.FirstCol; c; c = c->Next, ++i)
     o << "col " << c->StartPos << ".." << c->EndPos << " Seq=" << c->Seq << " Kind=" << int{c->Kind}
-      << " LineNo=" << c->LineNo << (c == w.CurCol ? " current" : "") << "\n";
+      << " LineNo=" << c->LineNo() << (c == w.CurCol ? " current" : "") << "\n";
   for (const uzel* r = w.FirstRow; r; r = r->Next)
     o << "row " << int{r->Reserved} << "," << r->StartPos << "," << r->EndPos << "," << r->Seq << ","
-      << r->NodePos << "," << int{static_cast<unsigned char>(r->Kind)} << "," << r->HeadNo << "," << r->LineNo
+      << r->NodePos << "," << int{static_cast<unsigned char>(r->Kind)} << "," << r->HeadNo << "," << r->LineNo()
       << " " << Cp1251ToUtf8(Readable(r->Text)) << (r == w.CurRow ? " current" : "") << "\n";
   if (w.AddrLines) {
     o << "adrt " << w.AddrLines->size() << "\n";

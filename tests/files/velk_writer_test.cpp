@@ -253,7 +253,7 @@ TEST_F(WriterTest, WrittenRecordReadsBackTheSame) {
   w->CurLineNo = 100;
   w->CursorX = 6;
   for (uzel* r = w->FirstRow; r; r = r->Next)
-    if (r->LineNo == 100) w->CurRow = r;
+    if (r->LineNo() == 100) w->CurRow = r;
   w->CurCol = w->FirstCol->Next;
   const std::string before = Dump(*w);
   const std::string target = dir + "/t.bdt";

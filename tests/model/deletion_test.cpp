@@ -232,13 +232,13 @@ TEST_F(DeletionTest, DeletingTheFirstColumnKeepsItsLineNo) {
                         {{1, 0, 7, 1, "|L1|L2|Nam|"},
                          {0, 0, 1, 3, "|A |a |x  |"},
                          {0, 0, 4, 5, "|  |b |y  |"}});
-  ASSERT_EQ(w->FirstCol->LineNo, 2);
+  ASSERT_EQ(w->FirstCol->LineNo(), 2);
   uzel* second = Col(1);
   s.CurCol = Col(0);
   DeleteColumn(s);
   EXPECT_EQ(Lines(*w), (Strings{"|L2|Nam|", "|a |x  |", "|b |y  |"}));
   EXPECT_EQ(w->FirstCol, second);
-  EXPECT_EQ(w->FirstCol->LineNo, 2);
+  EXPECT_EQ(w->FirstCol->LineNo(), 2);
   EXPECT_EQ(Borders(*w), (Ints{1, 4, 8}));
   EXPECT_EQ(NodePositions(w->FirstRow), (Ints{4, 1, 1}));
   EXPECT_EQ(Col(0)->Seq, 1);

@@ -38,7 +38,7 @@ class GridTest : public test::ModelTest {
     auto* n = new uzel;
     n->Seq = seq;
     n->NodePos = nodePos;
-    n->LineNo = after->LineNo + step;
+    n->SetLineNo(after->LineNo() + step);
     n->Text = test::Grid(readable);
     n->Prev = after;
     n->Next = after->Next;
@@ -50,7 +50,7 @@ class GridTest : public test::ModelTest {
     }
     after->Next = n;
     RenumberIndexFrom(n);
-    for (uzel* r = n->Next; r; r = r->Next) r->LineNo += step;
+    ShiftLinesFrom(n->Next, step);
     return n;
   }
 

@@ -30,17 +30,17 @@ void ExpectGroupsNumbered(const uzel* first) {
   while (r) {
     const uzel* g = r;
     int k = 1;
-    while (r->Next && r->Next->LineNo == r->LineNo + 1) {
+    while (r->Next && r->Next->LineNo() == r->LineNo() + 1) {
       r = r->Next;
       ++k;
     }
     int seq = 0;
     for (const uzel* x = g;; x = x->Next) {
-      EXPECT_EQ(x->Seq, k == 1 ? 0 : ++seq) << "line " << x->LineNo;
+      EXPECT_EQ(x->Seq, k == 1 ? 0 : ++seq) << "line " << x->LineNo();
       if (x == r) break;
     }
     if (r->Next) {
-      EXPECT_EQ(r->Next->LineNo, r->LineNo + 2) << "after line " << r->LineNo;
+      EXPECT_EQ(r->Next->LineNo(), r->LineNo() + 2) << "after line " << r->LineNo();
     }
     r = r->Next;
   }
@@ -204,7 +204,7 @@ TEST_F(InsertionTest, ANewHeaderLineRenumbersTheHeader) {
   for (const uzel* r = w->FirstRow; r; r = r->Next) heads.push_back(r->HeadNo);
   EXPECT_EQ(heads, (Ints{1, 2, 3, 0}));
   EXPECT_EQ(LineNos(w->FirstRow), (Ints{1, 3, 4, 6}));
-  EXPECT_EQ(w->FirstCol->LineNo, 5);
+  EXPECT_EQ(w->FirstCol->LineNo(), 5);
   EXPECT_EQ(Row(1)->NodePos, 4);
 }
 
@@ -237,7 +237,7 @@ TEST_F(InsertionTest, ANewHeaderLineInsideAHeaderGroup) {
     Ints heads;
     for (const uzel* r = w->FirstRow; r; r = r->Next) heads.push_back(r->HeadNo);
     EXPECT_EQ(heads, (Ints{1, 2, 3, 0}));
-    EXPECT_EQ(w->FirstCol->LineNo, c.lineNos[2] + 1);
+    EXPECT_EQ(w->FirstCol->LineNo(), c.lineNos[2] + 1);
   }
 }
 
@@ -377,9 +377,9 @@ TEST_F(InsertionTest, TheStandardNewTableIsTwoLinesOfFiveCharacters) {
   EXPECT_EQ(Borders(*w), (Ints{1, 3, 5}));
   const uzel* head = w->FirstRow;
   const uzel* body = w->LastRow;
-  EXPECT_EQ((Ints{head->HeadNo, head->LineNo, head->NodePos, head->Seq}), (Ints{1, 2, 3, 0}));
-  EXPECT_EQ((Ints{body->HeadNo, body->LineNo, body->NodePos, body->Seq}), (Ints{0, 4, 1, 0}));
-  EXPECT_EQ((Ints{w->FirstCol->Seq, w->FirstCol->LineNo, w->FirstCol->Kind}), (Ints{1, 3, 0}));
+  EXPECT_EQ((Ints{head->HeadNo, head->LineNo(), head->NodePos, head->Seq}), (Ints{1, 2, 3, 0}));
+  EXPECT_EQ((Ints{body->HeadNo, body->LineNo(), body->NodePos, body->Seq}), (Ints{0, 4, 1, 0}));
+  EXPECT_EQ((Ints{w->FirstCol->Seq, w->FirstCol->LineNo(), w->FirstCol->Kind}), (Ints{1, 3, 0}));
   EXPECT_EQ(w->LastCol->Seq, 0);
   EXPECT_EQ(w->CurRow, body);
   EXPECT_EQ(w->CurCol, w->LastCol);

@@ -163,7 +163,7 @@ class Sequence {
   std::string Dump() const {
     std::ostringstream out;
     for (const uzel* r = s_.FirstRow; r; r = r->Next)
-      out << r->HeadNo << "," << r->Seq << "," << r->NodePos << "," << r->LineNo << " " << test::Readable(r->Text) << "\n";
+      out << r->HeadNo << "," << r->Seq << "," << r->NodePos << "," << r->LineNo() << " " << test::Readable(r->Text) << "\n";
     return out.str();
   }
 

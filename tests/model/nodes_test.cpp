@@ -16,7 +16,7 @@ using test::Nth;
 struct RowFields { int Seq, NodePos, LineNo; };
 std::vector<RowFields> Fields(const uzel* first) {
   std::vector<RowFields> out;
-  for (const uzel* r = first; r; r = r->Next) out.push_back({r->Seq, r->NodePos, r->LineNo});
+  for (const uzel* r = first; r; r = r->Next) out.push_back({r->Seq, r->NodePos, r->LineNo()});
   return out;
 }
 bool operator==(const RowFields& a, const RowFields& b) {
@@ -179,8 +179,8 @@ TEST_F(NodesTest, DeletingHeaderRowsRenumbersTheHeader) {
   EXPECT_EQ(s.FirstRow->HeadNo, 1);
   EXPECT_EQ(s.FirstRow->Next->HeadNo, 2);
   EXPECT_EQ(s.FirstRow->Next->Next->HeadNo, 0);
-  EXPECT_EQ(s.FirstCol->LineNo, s.FirstRow->Next->LineNo + 1);
-  EXPECT_EQ(s.FirstRow->Next->Next->LineNo, 5);
+  EXPECT_EQ(s.FirstCol->LineNo(), s.FirstRow->Next->LineNo() + 1);
+  EXPECT_EQ(s.FirstRow->Next->Next->LineNo(), 5);
   EXPECT_EQ(s.FirstRow->NodePos, 4) << "the new first row carries the edge of the fixed part";
 }
 
@@ -287,7 +287,7 @@ TEST_F(NodesTest, DropFirstAndRenumberGroup) {
   EXPECT_EQ(s.FirstCol->StartPos, 4);
   // A group grown by one line is numbered 1..3, the following group's number cleared.
   uzel* r3 = Nth(w->FirstRow, 3);
-  r3->LineNo = 5;
+  r3->SetLineNo(5);
   Nth(w->FirstRow, 4)->Seq = 4;
   uzel* last = RenumberGroup(s, Nth(w->FirstRow, 2));
   EXPECT_EQ(last, r3);

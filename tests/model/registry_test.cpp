@@ -315,7 +315,7 @@ TEST_F(RegistryTest, TheRowsShownStayThoseOfTheWalksAsTheViewJumpsAndRowsGoAndCo
       auto* row = new uzel;
       row->Text = s.CurRow->Text;
       NodeListOp(s, 'S', s.FirstRow, s.LastRow, row, 2);
-      row->LineNo = row->Prev->LineNo + 2;
+      row->SetLineNo(row->Prev->LineNo() + 2);
       StoreContext(s);
     }
     EXPECT_EQ(test::TableViolations(s), "");

@@ -1,7 +1,10 @@
-// Undo steps of row commands in a long table: the rows below an inserted or
-// deleted row only move in line numbers, so the step holds the few rows that
-// changed, and undo and redo give back their line numbers exactly.
+// Row commands in a long table, whose order index is many blocks: the rows
+// below an inserted or deleted row only move in index and line numbers (the
+// blocks after it do), so an undo step holds the few rows that changed, and
+// undo and redo give back their line numbers exactly.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "model/editing.h"
 #include "model/nodes.h"
@@ -31,11 +34,11 @@ class UndoRowsTest : public ::testing::Test {
 
   // One command on the body row `body` as one step; returns what the step holds.
   template <class Command>
-  std::size_t Step(int body, Command command) {
+  std::size_t Step(int body, Command command, bool fresh = true) {
     s.CurRow = test::Nth(s.FirstRow, body + 1);
     s.CurCol = s.LastCol;
     StoreContext(s);
-    UndoBarrier(*w);  // the steps of earlier cases go
+    if (fresh) UndoBarrier(*w);  // the steps of earlier cases go
     BeginStep(s, *w, StepKind::Edit);
     const std::size_t before = UndoMemory(*w);
     LoadContext(s);
@@ -85,6 +88,38 @@ TEST_F(UndoRowsTest, ARowCommandNearTheTopHoldsOnlyTheRowsItChanged) {
     ASSERT_TRUE(Undo(s, *w));
     EXPECT_EQ(test::LineNos(w->FirstRow), lines);
   }
+}
+
+// Rows inserted and deleted at random places of the long table, many in one
+// place so that blocks split and shrink: after every command each row's index
+// is its place in the list and the line numbers make a table; undoing every
+// step gives back the table and its line numbers.
+TEST_F(UndoRowsTest, RandomRowCommandsKeepTheIndexAndTheLineNumbers) {
+  std::mt19937 rng(17);
+  int steps = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int rows = NodeIndex(w->LastRow);
+    // A third of the commands near row 40, the others anywhere.
+    const int body = i % 3 == 0 ? 40 + static_cast<int>(rng() % 8) : static_cast<int>(rng() % static_cast<unsigned>(rows));
+    const unsigned what = rng() % 3;
+    Step(body, [&] {
+      if (what == 0) InsertRow(s, kInsertNode);
+      else if (what == 1) InsertRow(s, kInsertLine);
+      else if (rows > 2) DeleteRow(s);
+    }, false);
+    ASSERT_EQ(test::TableViolations(s), "") << "step " << i;
+  }
+  const std::vector<std::string> edited = test::Lines(*w);
+  const std::vector<int> editedLines = test::LineNos(w->FirstRow);
+  while (Undo(s, *w)) ++steps;
+  EXPECT_EQ(test::Lines(*w), opened);
+  EXPECT_EQ(test::LineNos(w->FirstRow), lines);
+  EXPECT_EQ(test::TableViolations(s), "");
+  while (Redo(s, *w)) --steps;
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(test::Lines(*w), edited);
+  EXPECT_EQ(test::LineNos(w->FirstRow), editedLines);
+  EXPECT_EQ(test::TableViolations(s), "");
 }
 
 }  // namespace

@@ -202,6 +202,37 @@ TEST_F(BaseKeysTest, KeysAndClicksFollowTheBasesRules) {
   }
 }
 
+// Ctrl+Up and Ctrl+Down in the root column of a scrolled base: the cursor
+// ends on the first line of its root cell, and that line is in view.
+TEST_F(BaseKeysTest, CtrlUpAndDownKeepTheRootCellInView) {
+  std::vector<BaseRow> records;
+  for (int i = 0; i < 40; ++i) {
+    records.push_back({1, {"k" + std::to_string(100 + i), "a", std::to_string(i), ""}});
+    records.push_back({2, {"", "b", "", ""}});
+  }
+  for (Act act : {Act::CtrlUp, Act::CtrlDown}) {
+    for (int scrollY = 1; scrollY < 40; scrollY += 3) {
+      SCOPED_TRACE(std::to_string(scrollY) + (act == Act::CtrlUp ? " up" : " down"));
+      ResetRegistry(s);
+      BuildBase(s, {"Имя", "Вид", "Сумма", "DTNow"}, {"C", "C", "F", "D"}, records, BaseShape{2});
+      Ready();
+      s.ScrollY = scrollY;
+      StoreContext(s);
+      LoadContext(s);
+      s.CurRow = act == Act::CtrlUp ? s.TopRow : s.BottomRow;
+      s.CurCol = s.FirstCol;
+      StoreContext(s);
+      Do(act);
+      LoadContext(s);
+      const int row = NodeIndex(s.CurRow);
+      EXPECT_GE(row - s.ScrollY, NodeIndex(s.LastHeadRow) + 1) << row;
+      EXPECT_LE(s.CursorY, s.CurWin->ViewRows) << row;
+      EXPECT_EQ(s.CurRow->NodePos, s.FirstCol->StartPos) << row;  // the first line of a root cell
+      EXPECT_EQ(test::BaseViolations(s), "");
+    }
+  }
+}
+
 TEST_F(BaseKeysTest, EnterOnTheNamesRowStartsTheGeneralInputAndBreaksNoLine) {
   struct Case {
     const char* what;

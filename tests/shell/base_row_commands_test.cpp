@@ -4,7 +4,9 @@
 // and the tool buttons of a base window.
 #include <gtest/gtest.h>
 
+#include "base/base_file.h"
 #include "base/column_notes.h"
+#include "base/general_input.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
@@ -16,6 +18,7 @@
 #include "support/scripted_platform.h"
 #include "support/scripted_table_windows.h"
 #include "support/system_texts.h"
+#include "support/tables.h"
 
 namespace velk::shell {
 namespace {
@@ -346,6 +349,42 @@ TEST_F(BaseRowCommandsTest, TheLastRecordGoneTheWindowSaysTheBaseIsEmpty) {
   EXPECT_TRUE(s.Shell.NewRow.Enabled);
   EXPECT_FALSE(s.Shell.CutRow.Enabled);
   EXPECT_EQ(test::BaseViolations(s), "");
+}
+
+TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput) {
+  Stock();
+  const std::string path = test::TempDir() + "/stock.bdt";
+  okno2* stored = Named(s, kStoredBaseName);
+  stored->FileName = path;
+  s.CurWin = stored;
+  LoadContext(s);
+  int code = 5;
+  WriteBase(s, code);
+  ASSERT_EQ(code, 0);
+
+  test::ScriptedTableWindows windows(s);
+  windows.order.push_back(7);
+  p.messages.answers.assign({MsgAnswer::Ok, MsgAnswer::Yes});
+  At(5, 0);
+  DeleteRowCommand(s, &windows);
+  ASSERT_EQ(Stored().size(), 3u);
+  s.CurWin = Named(s, kBaseWindowName);
+  LoadContext(s);
+  EXPECT_EQ(GeneralInput(s, windows, kInputCommit), kInputSaved) << testing::PrintToString(p.messages.Texts());
+
+  test::ScriptedPlatform p2;
+  Session s2(p2);
+  ResetRegistry(s2);
+  s2.CurPath = path;
+  ReadBaseFile(s2, code);
+  ASSERT_EQ(code, 0);
+  const Strings file = BaseRows(*s2.CurWin);
+  ASSERT_EQ(file.size(), 5u);
+  EXPECT_EQ(Strings(file.begin() + 2, file.begin() + 4), (Strings{"Восток|1|10|01.02.25", "|2|5|15.03.25"}));
+  // The last record was marked so that the base is written: it is saved
+  // as a changed one, in money form and with the day of the save.
+  EXPECT_EQ(file[4].substr(0, file[4].rfind('|')), "Запад|1|7,00");
+  EXPECT_NE(file[4].substr(file[4].rfind('|') + 1), "20.11.26");
 }
 
 // ---- the tool buttons of a base window ----

@@ -19,7 +19,7 @@ std::string TableViolations(const Session& s) {
     if (c->Next && c->Next->StartPos != c->EndPos) out << "column gap at " << c->EndPos << "\n";
     if (c->EndPos - c->StartPos < 2) out << "column " << c->StartPos << " has no inner position\n";
     if (c->Next && c->Next->Prev != c) out << "broken column links\n";
-    if (c->Index >= 0 && c->Index != CountNodesBefore(c)) out << "column " << c->StartPos << " keeps the index " << c->Index << "\n";
+    if (NodeIndex(c) != CountNodesBefore(c)) out << "column " << c->StartPos << " has the index " << NodeIndex(c) << "\n";
     if (c->Seq != 0) {
       if (scrolling || c->Seq != seq + 1) out << "fixed column numbering at " << c->StartPos << "\n";
       seq = c->Seq;
@@ -41,7 +41,7 @@ std::string TableViolations(const Session& s) {
   const uzel* lastHead = nullptr;
   for (const uzel* r = s.FirstRow; r; r = r->Next, ++index) {
     if (r->Next && r->Next->Prev != r) out << "broken row links at " << index << "\n";
-    if (r->Index >= 0 && r->Index != index) out << "row " << index << " keeps the index " << r->Index << "\n";
+    if (NodeIndex(r) != index) out << "row " << index << " has the index " << NodeIndex(r) << "\n";
     if (static_cast<int>(r->Text.size()) != lc->EndPos) {
       out << "row " << index << " is " << r->Text.size() << " long, not " << lc->EndPos << "\n";
       continue;
@@ -62,28 +62,28 @@ std::string TableViolations(const Session& s) {
     }
   }
   if (!body) out << "no body row\n";
-  if (lastHead && fc->LineNo != lastHead->LineNo + 1)
-    out << "FirstCol.LineNo " << fc->LineNo << " after header line " << lastHead->LineNo << "\n";
+  if (lastHead && fc->LineNo() != lastHead->LineNo() + 1)
+    out << "FirstCol.LineNo " << fc->LineNo() << " after header line " << lastHead->LineNo() << "\n";
   // Row groups: LineNo steps 1 inside a group, 2 between groups; Seq 1..k or 0.
   for (const uzel* r = s.FirstRow; r;) {
     const uzel* g = r;
     int k = 1;
-    while (g->Next && g->Next->HeadNo == 0 && r->HeadNo == 0 && g->Next->LineNo == g->LineNo + 1) {
+    while (g->Next && g->Next->HeadNo == 0 && r->HeadNo == 0 && g->Next->LineNo() == g->LineNo() + 1) {
       g = g->Next;
       ++k;
     }
-    while (r->HeadNo != 0 && g->Next && g->Next->HeadNo != 0 && g->Next->LineNo == g->LineNo + 1) {
+    while (r->HeadNo != 0 && g->Next && g->Next->HeadNo != 0 && g->Next->LineNo() == g->LineNo() + 1) {
       g = g->Next;
       ++k;
     }
     int i = 1;
     for (const uzel* x = r;; x = x->Next, ++i) {
       const int want = k == 1 ? 0 : i;
-      if (x->Seq != want) out << "row at line " << x->LineNo << " Seq " << x->Seq << ", want " << want << "\n";
+      if (x->Seq != want) out << "row at line " << x->LineNo() << " Seq " << x->Seq << ", want " << want << "\n";
       if (x == g) break;
     }
-    if (g->Next && g->Next->HeadNo == 0 && g->HeadNo == 0 && g->Next->LineNo != g->LineNo + 2)
-      out << "groups at lines " << g->LineNo << " and " << g->Next->LineNo << " not 2 apart\n";
+    if (g->Next && g->Next->HeadNo == 0 && g->HeadNo == 0 && g->Next->LineNo() != g->LineNo() + 2)
+      out << "groups at lines " << g->LineNo() << " and " << g->Next->LineNo() << " not 2 apart\n";
     r = g->Next;
   }
   return out.str();

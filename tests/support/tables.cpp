@@ -46,7 +46,7 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
     n->HeadNo = r.HeadNo;
     n->Seq = r.Seq;
     n->NodePos = r.NodePos;
-    n->LineNo = r.LineNo;
+    n->SetLineNo(r.LineNo);
     n->Kind = r.Kind;
     n->Text = Grid(r.text);
     n->Prev = w->LastRow;
@@ -67,10 +67,10 @@ okno2* BuildTable(Session& s, const std::vector<int>& borders, const std::vector
   RenumberIndexFrom(w->FirstRow);
   RenumberIndexFrom(w->FirstCol);
   for (uzel* r = w->FirstRow; r; r = r->Next)
-    if (r->HeadNo == 0) { w->FirstCol->LineNo = r->LineNo - 1; break; }
+    if (r->HeadNo == 0) { w->FirstCol->SetLineNo(r->LineNo() - 1); break; }
   w->CurRow = w->FirstRow;
   w->CurCol = w->FirstCol;
-  w->CurLineNo = w->FirstRow->LineNo;
+  w->CurLineNo = w->FirstRow->LineNo();
   w->CursorX = w->FirstCol->StartPos + 1;
   if (load) LoadContext(s);
   return w;
@@ -116,7 +116,7 @@ std::vector<int> Each(const uzel* first, F field) {
 }  // namespace
 
 std::vector<int> Seqs(const uzel* first) { return Each(first, [](const uzel& r) { return r.Seq; }); }
-std::vector<int> LineNos(const uzel* first) { return Each(first, [](const uzel& r) { return r.LineNo; }); }
+std::vector<int> LineNos(const uzel* first) { return Each(first, [](const uzel& r) { return r.LineNo(); }); }
 std::vector<int> NodePositions(const uzel* first) { return Each(first, [](const uzel& r) { return r.NodePos; }); }
 
 void ExpectGridKept(const Session& s) {

@@ -119,6 +119,27 @@ TEST_F(BaseEditingTest, AConditionAndARecordAreTypedAndTheKeyKeepsItsOldValue) {
   EXPECT_EQ(BaseViolations(s), "");
 }
 
+// A record typed into a row inserted by the tool button stays an inserted
+// row: no key of it is noted, none of the rows around it is marked.
+TEST_F(BaseEditingTest, ANewRecordIsTypedIntoAnInsertedRow) {
+  OpenShops();
+  Click(kFirst + 1, 0);
+  ASSERT_TRUE(form->NewRow->isEnabled());
+  form->NewRow->trigger();
+  ASSERT_EQ(RowIndex(), kFirst + 2);
+  ASSERT_EQ(EditMark(Row(kFirst + 2)), kRowInserted);
+  Type("Бэла");
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  Type("15");
+  EXPECT_EQ(BaseRows(*rec)[kFirst + 1], "Бэла|15||");
+  EXPECT_EQ(EditMark(Row(kFirst + 2)), kRowInserted);
+  EXPECT_EQ(EditMark(Row(kFirst + 1)), kRowUnchanged);
+  EXPECT_EQ(Notes(0), "");
+  EXPECT_EQ(rec->Modified, 1);
+  EXPECT_TRUE(p.messages.shown.empty());
+  EXPECT_EQ(BaseViolations(s), "");
+}
+
 TEST_F(BaseEditingTest, TheNamesRowAndTheTimeStampColumnAreNotEdited) {
   OpenShops();
   const std::vector<std::string> before = BaseRows(*rec);
@@ -144,6 +165,21 @@ TEST_F(BaseEditingTest, TheNamesRowAndTheTimeStampColumnAreNotEdited) {
   EXPECT_EQ(rec->Modified, 0);
   EXPECT_EQ(EditMark(Row(kFirst)), kRowUnchanged);
   EXPECT_EQ(p.desktop.beeps, 0);
+  EXPECT_EQ(BaseViolations(s), "");
+}
+
+// A base just opened shows its names and its condition row; Enter on the
+// names row, where the general input is offered, runs the base.
+TEST_F(BaseEditingTest, EnterOnTheNamesRowRunsTheGeneralInput) {
+  OpenBase({"Имя", "Цена", "Кол", "DTNow"}, {"C", "F", "F", "D"},
+           {{1, {"Анна", "10", "1", ""}}, {1, {"Борис", "20", "2", ""}}}, BaseShape{1, kModeEditing, false});
+  ASSERT_EQ(NodeIndex(rec->LastRow), kCond);
+  Click(kNames, 1);
+  ASSERT_TRUE(form->InputBut->isEnabled());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(NodeIndex(rec->LastRow), kFirst + 1);
+  EXPECT_EQ(Cell(kFirst + 1, 0), "Борис");
+  EXPECT_TRUE(p.messages.shown.empty()) << p.messages.Texts().front();
   EXPECT_EQ(BaseViolations(s), "");
 }
 

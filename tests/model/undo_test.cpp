@@ -1,0 +1,121 @@
+// The undo history of typed characters that widen their column: the step
+// keeps the row typed into and the widening, the history's image takes the
+// widening row by row, and undo and redo give the tables back byte for byte,
+// also when other steps follow.
+#include "model/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/editing.h"
+#include "model/nodes.h"
+#include "support/model_fixture.h"
+
+namespace velk::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class UndoWideningTest : public ModelTest {
+ protected:
+  // A header and `rows` body rows; the value column is full in every row.
+  okno2* Table(int rows) {
+    std::vector<RowSpec> specs{{1, 0, 3, 1, "|K|Val|"}};
+    for (int i = 0; i < rows; ++i) specs.push_back({0, 0, 1, 3 + 2 * i, "|k|abc|"});
+    okno2* w = BuildTable(s, {1, 3, 7}, specs);
+    w->Kind = kKindTable;
+    return w;
+  }
+
+  // A character typed at the end of row `row`'s value cell, as one step.
+  void TypeAtEnd(okno2& w, int row, char c) {
+    uzel* r = Row(row);
+    uzel* col = Col(1);
+    s.CurRow = r;
+    s.CurCol = col;
+    StoreContext(s);
+    BeginStep(s, w, StepKind::Typing);
+    std::string text = GetCellText(r, col);
+    s.CursorX = col->StartPos + 1 + static_cast<int>(text.size());
+    text += c;
+    WriteCellText(s, text, r, col, static_cast<int>(text.size()), static_cast<unsigned char>(c));
+    StoreContext(s);
+    EndStep(s, w);
+    LoadContext(s);
+  }
+};
+
+TEST_F(UndoWideningTest, AWideningStepHoldsItsRowNotImagesOfEveryRow) {
+  okno2& w = *Table(2000);
+  TypeAtEnd(w, 1, 'x');  // the first step takes the image of the table
+  const std::size_t withImage = UndoMemory(w);
+  TypeAtEnd(w, 1, 'y');  // the cell is full again each time
+  TypeAtEnd(w, 1, 'z');
+  EXPECT_EQ(Lines(w)[1], "|k|abcxyz|");
+  EXPECT_EQ(Lines(w)[3], "|k|abc   |");
+  // Two widenings of 2000 rows: far less than one image of the table.
+  EXPECT_LT(UndoMemory(w) - withImage, withImage / 10);
+}
+
+TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
+  okno2& w = *Table(6);
+  const Strings opened = Lines(w);
+  TypeAtEnd(w, 1, 'x');  // widens
+  const Strings one = Lines(w);
+  TypeAtEnd(w, 1, 'y');  // widens again
+  const Strings two = Lines(w);
+  TypeAtEnd(w, 2, 'q');  // fits: the row's image takes both widenings first
+  const Strings three = Lines(w);
+  // A step that compares the whole image: a new row.
+  s.CurRow = Row(5);
+  s.CurCol = Col(0);
+  StoreContext(s);
+  BeginStep(s, w, StepKind::Edit);
+  InsertRow(s, kInsertNode);
+  StoreContext(s);
+  EndStep(s, w);
+  LoadContext(s);
+  const Strings four = Lines(w);
+  ASSERT_EQ(four.size(), opened.size() + 1);
+  EXPECT_EQ(three, (Strings{"|K|Val  |", "|k|abcxy|", "|k|abcq |", "|k|abc  |", "|k|abc  |", "|k|abc  |",
+                            "|k|abc  |"}));
+
+  const std::vector<Strings> states{opened, one, two, three, four};
+  for (int i = 3; i >= 0; --i) {
+    ASSERT_TRUE(Undo(s, w));
+    EXPECT_EQ(Lines(w), states[static_cast<std::size_t>(i)]) << "undo to " << i;
+    EXPECT_EQ(Borders(w).back(), static_cast<int>(Lines(w)[0].size()));
+  }
+  EXPECT_FALSE(Undo(s, w));
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_TRUE(Redo(s, w));
+    EXPECT_EQ(Lines(w), states[static_cast<std::size_t>(i)]) << "redo to " << i;
+  }
+  // A widening undone and redone many times: the image keeps up with every
+  // one of them.
+  ASSERT_TRUE(Undo(s, w));
+  ASSERT_TRUE(Undo(s, w));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(Undo(s, w));
+    ASSERT_TRUE(Redo(s, w));
+  }
+  EXPECT_EQ(Lines(w), two);
+  ASSERT_TRUE(Redo(s, w));
+  ASSERT_TRUE(Redo(s, w));
+  EXPECT_EQ(Lines(w), four);
+  // Undone half way and typed on: the image still holds the table.
+  ASSERT_TRUE(Undo(s, w));
+  ASSERT_TRUE(Undo(s, w));
+  TypeAtEnd(w, 1, 'w');
+  EXPECT_EQ(Lines(w)[1], "|k|abcxyw|");
+  ASSERT_TRUE(Undo(s, w));
+  EXPECT_EQ(Lines(w), two);
+  ASSERT_TRUE(Undo(s, w));
+  ASSERT_TRUE(Undo(s, w));
+  EXPECT_EQ(Lines(w), opened);
+}
+
+}  // namespace
+}  // namespace velk::test
