@@ -253,6 +253,12 @@ void Register(int rows, Where where) {
     e.Put(body, kName);
     Measure(st, [&] { e.Tool(e.form->CutRow); }, [&] { e.Tool(e.form->NewRow); e.Put(body, kName); });
   }, 5);
+  // Enter: a line break in the cell, a further line of its group; Ctrl+Z
+  // takes it back.
+  add("LineBreak", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kName);
+    Measure(st, [&] { e.Key(Qt::Key_Return); }, [&] { e.Key(Qt::Key_Z, Qt::ControlModifier); e.Put(body, kName); });
+  }, 5);
   add("InsertColumn", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body, kNote);
     Measure(st, [&] { e.Tool(e.form->NewCol); }, [&] { e.Tool(e.form->CutCol); e.Put(body, kNote); });

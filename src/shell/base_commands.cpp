@@ -1,6 +1,7 @@
 #include "shell/base_commands.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "base/base_file.h"
 #include "base/table_copy.h"
@@ -54,11 +55,19 @@ int BodyRows(const okno2& sheet) {
   return n;
 }
 
+// Both paths name the same file: the same path, or another one (a link)
+// to the same file.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return !a.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 // The stored-base sheet of an open base (active, parked or set aside) read
-// from `path`; null when that base is not open.
+// from the file at `path`, by whatever name; null when that base is not open.
 okno2* SheetOfFile(const Session& s, const std::string& path) {
   for (okno2* r = s.FirstWin; r; r = r->NextWin)
-    if (r->FileName == path && r->Name.rfind(kSheet, 0) == 0) return r;
+    if (r->Name.rfind(kSheet, 0) == 0 && SameFile(r->FileName, path)) return r;
   return nullptr;
 }
 

@@ -313,7 +313,10 @@ void BaseButtonStates(Session& s) {
       else sh.CutCol.Enabled = s.LastFixedCol->Seq != 2;
       break;
     }
+    // The cursor left on the condition row by a general input (Mode 19) is
+    // in a base open for editing too, as the gate takes it.
     case kModeEditing:
+    case kModeOnConditionRow:
       sh.NewCol.Enabled = sh.CutCol.Enabled = false;
       if (emptyBase) {
         newBase(false);

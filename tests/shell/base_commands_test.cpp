@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "base/base_file.h"
@@ -257,6 +258,12 @@ TEST_F(BaseCommandsTest, TwoBasesParkTheFirstAndABaseOpenAlreadyIsSwitchedTo) {
   EXPECT_EQ(s.Shell.BaseOpenCount, 2);
   EXPECT_EQ(s.Shell.ActiveTab, Base()->TabNo - 1);
   EXPECT_EQ(windows.sent.back(), (Sent{1001, kMsgRepaint, kRepaintFull, 0}));
+
+  // The same file by another name (a link to it) is the same base.
+  std::filesystem::create_symlink(first, dir + "/link.bdt");
+  ASSERT_TRUE(OpenBase(s, windows, dir + "/link.bdt"));
+  EXPECT_EQ(windows.made.size(), 3u);
+  EXPECT_EQ(Sheet()->FileName, first);
 
   // From a table to the active base's file: only the switch.
   windows.BringToFront(1002);

@@ -402,6 +402,8 @@ TEST_F(BaseRowCommandsTest, TheButtonsFollowTheModeAndTheCell) {
       {"editing, condition row, first column", kModeEditing, false, 1, 0, true, false, false, false, false, true},
       {"editing, condition row, other column", kModeEditing, false, 1, 2, false, false, false, false, false, true},
       {"editing, a record", kModeEditing, false, 3, 2, true, true, false, false, false, true},
+      {"after a general input, condition row", kModeOnConditionRow, false, 1, 0, true, false, false, false, false,
+       true},
       {"defining, names row", kModeNewBase, false, 0, 2, true, false, true, true, true, false},
       {"defining, types row, first column", kModeNewBase, false, 1, 0, true, false, true, false, false, false},
       {"defining, a record, last fixed column", kModeNewBase, false, 3, 1, true, true, true, false, false, false},
