@@ -109,6 +109,7 @@ new_base=41,33
 insert_row=146,31
 insert_column=196,31
 show_formulas=279,31
+table_copy=303,31
 
 # A new base being defined: names, type letters, a record and a node under it.
 define=(click:$new_base click:12,128 type:Склад key:ctrl+Right type:Код key:ctrl+Right type:Товар
@@ -126,3 +127,5 @@ drive baza.png 720 260 "$tables/stock.bdt" 'type:<>Восток' key:ctrl+Right 
   'type:>=50' key:Up key:Return
 # All of it after a general input, the formulas shown.
 drive formuly_bazy.png 720 340 "$tables/stock.bdt" key:Up key:Return click:$show_formulas
+# The table copy of the stock list without the records of one store.
+drive tablichnaya.png 720 260 "$tables/stock.bdt" 'type:<>Восток' key:Up key:Return click:$table_copy
