@@ -423,6 +423,20 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
 
   // No records yet: the conditions are checked and the base run.
   if (ConditionRow(s) && ConditionRow(s) == s.LastRow) {
+    // Records deleted from the base since it was written (the last of them
+    // with the window's last row) are in the stored-base sheet only: it is
+    // written first, so that the deletion reaches the base file.
+    if (sheet && sheet->Modified) {
+      int saved = 0;
+      SaveBase(s, saved);
+      if (saved < 0) return kInputRefused;
+      sheet->Modified = 0;
+      win->Modified = 0;
+    }
+    if (wParam == kInputClosing) {
+      win->Modified = 0;
+      return kInputSaved;
+    }
     uzel* col = s.FirstCol;
     if (!CheckConditionRow(s, col)) {
       PlaceCursor(s, ConditionRow(s), col ? col : s.FirstCol);

@@ -387,6 +387,46 @@ TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput
   EXPECT_NE(file[4].substr(file[4].rfind('|') + 1), "20.11.26");
 }
 
+// Deleting every record leaves the window without a record row: the general
+// input (or the save of a closing window) still writes the emptied base.
+TEST_F(BaseRowCommandsTest, DeletingEveryRecordReachesTheBaseFile) {
+  for (const int wParam : {kInputCommit, kInputClosing}) {
+    SCOPED_TRACE(wParam);
+    Stock();
+    const std::string path = test::TempDir() + "/stock.bdt";
+    okno2* stored = Named(s, kStoredBaseName);
+    stored->FileName = path;
+    s.CurWin = stored;
+    LoadContext(s);
+    int code = 5;
+    WriteBase(s, code);
+    ASSERT_EQ(code, 0);
+
+    test::ScriptedTableWindows windows(s);
+    windows.order.push_back(7);
+    for (int i = 0; i < 5 && !Stored().empty(); ++i) {
+      p.messages.answers.assign({MsgAnswer::Ok, MsgAnswer::No});
+      At(3, 0);
+      DeleteRowCommand(s, &windows);
+    }
+    ASSERT_TRUE(Stored().empty());
+    ASSERT_TRUE(Window().empty());
+    s.CurWin = Named(s, kBaseWindowName);
+    LoadContext(s);
+    p.messages.answers.clear();
+    GeneralInput(s, windows, wParam);
+    EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 0);
+
+    test::ScriptedPlatform p2;
+    Session s2(p2);
+    ResetRegistry(s2);
+    s2.CurPath = path;
+    ReadBaseFile(s2, code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(BaseRows(*s2.CurWin).size(), 2u) << testing::PrintToString(BaseRows(*s2.CurWin));
+  }
+}
+
 // ---- the tool buttons of a base window ----
 
 TEST_F(BaseRowCommandsTest, TheButtonsFollowTheModeAndTheCell) {
