@@ -453,7 +453,9 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
   if (!CheckBaseValues(s)) return kInputRefused;
   const bool changes = RecordsChanged(s);
   MsgAnswer answer = MsgAnswer::Yes;
-  if (changes) {
+  // While the window closes the user has already answered Yes to saving it;
+  // asking a second time could only contradict that answer.
+  if (changes && wParam != kInputClosing) {
     const std::string file = sheet ? FileNamePart(sheet->FileName) : std::string();
     answer = s.Messages().Show(MsgIcon::Confirmation, MsgButtons::YesNoCancel, kBaseSaveQuestion + file);
   } else if (uzel* cond = ConditionRow(s); cond && EditMark(cond) == kRowEdited) {

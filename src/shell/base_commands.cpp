@@ -322,7 +322,14 @@ void CloseRequestBase(Session& s, TableWindows& w, int handle) {
   okno2* base = RecordWithHandle(s, handle);
   if (!base) return;
   s.CurWin = base;
-  const std::string question = std::string(kSaveChangesQuestion) + s.Shell.Windows[handle].Caption + "?";
+  // A base window's caption tells the state of its cursor ("Edit Dates"); the
+  // question names the base as its tab does (the file name, or "New
+  // DataBase" while it has none).
+  std::string name = s.Shell.Windows[handle].Caption;
+  if (base->TabNo >= 1 && base->TabNo <= static_cast<int>(s.Shell.Tabs.size()) &&
+      !s.Shell.Tabs[static_cast<std::size_t>(base->TabNo - 1)].Caption.empty())
+    name = s.Shell.Tabs[static_cast<std::size_t>(base->TabNo - 1)].Caption;
+  const std::string question = std::string(kSaveChangesQuestion) + name + "?";
   auto ask = [&] {
     return s.Messages().Show(platform::MsgIcon::Confirmation, platform::MsgButtons::YesNoCancel, question);
   };

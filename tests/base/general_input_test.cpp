@@ -482,15 +482,13 @@ TEST_F(GeneralInputTest, NoKeepsTheEditsAndCancelReloadsTheStoredRecords) {
   EXPECT_EQ(Input(), kInputUnchanged);
 }
 
-TEST_F(GeneralInputTest, WhileTheWindowClosesTheBaseIsWrittenWithoutARun) {
+// The close question has already had its Yes: the save asks nothing more.
+TEST_F(GeneralInputTest, WhileTheWindowClosesTheBaseIsWrittenWithoutARunOrASecondQuestion) {
   okno2* w = OpenStock();
   Edit(Record(2), Column(2), "9");
-  p.messages.answers = {MsgAnswer::Cancel};
-  EXPECT_EQ(Input(kInputClosing), kInputStopped);
-  EXPECT_EQ(EditMark(Record(2)), kRowEdited);
-
-  p.messages.answers = {MsgAnswer::Yes};
+  p.messages.strict = true;
   EXPECT_EQ(Input(kInputClosing), kInputSaved);
+  EXPECT_TRUE(p.messages.shown.empty());
   EXPECT_EQ(FileRows(Path("stock.bdt"))[4], "Запад|винты|9,00|19.12.26");
   EXPECT_EQ(w->Modified, 0);
   EXPECT_TRUE(SentOf(kFormulas).empty());

@@ -403,7 +403,7 @@ TEST_F(BaseCommandsTest, ClosingABaseWindowAsksAboutItsEdits) {
       p.messages.ExpectAllAnswersUsed();
       if (c.answer) {
         ASSERT_EQ(p.messages.shown.size(), 1u);
-        EXPECT_EQ(p.messages.shown[0].text, "Сохранить изменения в Read DataBase?");
+        EXPECT_EQ(p.messages.shown[0].text, "Сохранить изменения в base.bdt?");
         EXPECT_EQ(p.messages.shown[0].buttons, platform::MsgButtons::YesNoCancel);
       }
       EXPECT_EQ(WasSent(windows.sent, {handle, kMsgBaseInput, 11, 0}), c.answer == MsgAnswer::Yes);
@@ -474,7 +474,7 @@ TEST_F(BaseCommandsTest, QuittingWithAChangedBaseAsksAboutIt) {
   // OK to the close question, Cancel to the save question: the editor stays.
   p.messages.answers = {MsgAnswer::Ok, MsgAnswer::Cancel};
   EXPECT_FALSE(CloseQuery(s, windows));
-  EXPECT_EQ(p.messages.Texts(), (Strings{test::text::kCloseForm, "Сохранить изменения в Read DataBase?"}));
+  EXPECT_EQ(p.messages.Texts(), (Strings{test::text::kCloseForm, "Сохранить изменения в base.bdt?"}));
   EXPECT_EQ(windows.Count(), 1);
   // No: the base window closes with its edits and the editor may end.
   p.messages.answers = {MsgAnswer::Ok, MsgAnswer::No};

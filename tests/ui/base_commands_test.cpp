@@ -218,14 +218,14 @@ TEST_F(BaseWindowTest, ClosingAChangedBaseWindowEachWay) {
     Put(8, 2, 4);
     Type(" ПВА");
     ASSERT_EQ(rec->Modified, 1);
-    const std::string question = "Сохранить изменения в " + Caption() + "?";
-    p.messages.strict = false;
+    // The question names the base by its tab, and Yes is the only answer
+    // the close asks for.
+    const std::string question = "Сохранить изменения в stock.bdt?";
     p.messages.shown.clear();
-    p.messages.answers = {c.answer, MsgAnswer::Yes};
+    p.messages.answers = {c.answer};
     QTest::mouseClick(form->ClosBth, Qt::LeftButton);
     Idle();
-    ASSERT_FALSE(p.messages.shown.empty());
-    EXPECT_EQ(p.messages.shown[0].text, question);
+    EXPECT_EQ(p.messages.Texts(), (Strings{question}));
     EXPECT_EQ(form->ActiveTableWindow() == nullptr, c.closes);
     const std::string after = ReadBytes(path);
     if (c.written) EXPECT_NE(after.find(Cp1251("Клей ПВА")), std::string::npos);
@@ -252,7 +252,7 @@ TEST_F(BaseWindowTest, QuittingWithAChangedBaseAsksAboutIt) {
   GeneralInput();
   Put(8, 2, 4);
   Type(" ПВА");
-  const std::string question = "Сохранить изменения в " + Caption() + "?";
+  const std::string question = "Сохранить изменения в stock.bdt?";
   // OK to closing the window, Cancel to saving it: the editor stays.
   p.messages.answers = {MsgAnswer::Ok, MsgAnswer::Cancel};
   EXPECT_FALSE(form->close());
