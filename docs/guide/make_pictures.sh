@@ -43,7 +43,8 @@ shot() {
 #   key:KEYS    keys as xdotool names them ("Up", "ctrl+Right", "Return")
 #   type:TEXT   text typed into the current cell
 #   click:X,Y   a left click at that point of the screen
-# The editor must never ask here: a question would wait for an answer.
+# A question of the editor is left unanswered: the editor is ended after the
+# picture. Look at every picture made: a busy machine can drop a typed key.
 drive() {
   local picture=$1 width=$2 height=$3 file=$4
   shift 4
@@ -60,7 +61,8 @@ drive() {
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
       "$build/velk" ${file:+"$file"}) &
   local velk=$!
-  if ! DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --pid "$velk" >/dev/null; then
+  local main
+  if ! main=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --pid "$velk" | head -1); then
     echo "make_pictures: the editor did not show a window for $picture" >&2
     kill "$velk" "$xvfb"
     return 1
@@ -70,7 +72,7 @@ drive() {
   for action in "$@"; do
     case $action in
       key:*) DISPLAY=$display xdotool key --delay 60 ${action#key:} ;;
-      type:*) DISPLAY=$display xdotool type --delay 60 "${action#type:}" ;;
+      type:*) DISPLAY=$display xdotool type --delay 120 "${action#type:}" ;;
       click:*) local at=${action#click:}
         DISPLAY=$display xdotool mousemove "${at%,*}" "${at#*,}" click 1 ;;
       *) echo "make_pictures: unknown action $action" >&2; kill "$velk" "$xvfb"; return 1 ;;
@@ -79,11 +81,22 @@ drive() {
   done
   sleep 1
   DISPLAY=$display xwd -root -silent >"$home/screen.xwd"
+  # The editor's other windows (a question, a dialog), each laid over the
+  # screen where it stands: without a window manager the screen shows them
+  # black.
+  local windows=() w n=0 X Y WIDTH HEIGHT SCREEN
+  for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$velk" || true); do
+    [[ $w == "$main" ]] && continue
+    eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$w")"
+    n=$((n + 1))
+    DISPLAY=$display xwd -id "$w" -silent >"$home/window$n.xwd"
+    windows+=("$home/window$n.xwd" "$X" "$Y")
+  done
   kill "$velk"
   wait "$velk" 2>/dev/null || true
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
-  python3 "$guide/xwd_to_png.py" "$home/screen.xwd" "$guide/$picture"
+  python3 "$guide/xwd_to_png.py" "$home/screen.xwd" "$guide/$picture" "${windows[@]}"
   echo "make_pictures: $picture"
 }
 
@@ -104,9 +117,14 @@ shot postavka.png 720 260 "$tables/postavka.orv"
 # empty condition row.
 shot otkryta.png 720 200 "$tables/stock.bdt"
 
+# The pictures below work on a copy of the stock list, so that nothing they
+# do can reach the example itself.
+cp "$tables/stock.bdt" "$home/stock.bdt"
+
 # The tool buttons the pictures below press, by their place on the tool bar.
 new_base=41,33
 insert_row=146,31
+delete_row=171,31
 insert_column=196,31
 show_formulas=279,31
 table_copy=303,31
@@ -123,9 +141,12 @@ drive novaya.png 720 280 - "${define[@]}"
 drive novaya_zapis.png 720 280 - "${define[@]}" key:Up key:Up key:Up key:Return "type:$home/novaya" key:Return
 # The stock list after a general input with two conditions typed into the
 # condition row (the same selection as the velk-cli run of the chapter).
-drive baza.png 720 260 "$tables/stock.bdt" 'type:<>Восток' key:ctrl+Right key:ctrl+Right key:ctrl+Right \
+drive baza.png 720 260 "$home/stock.bdt" 'type:<>Восток' key:ctrl+Right key:ctrl+Right key:ctrl+Right \
   'type:>=50' key:Up key:Return
 # All of it after a general input, the formulas shown.
-drive formuly_bazy.png 720 340 "$tables/stock.bdt" key:Up key:Return click:$show_formulas
+drive formuly_bazy.png 720 340 "$home/stock.bdt" key:Up key:Return click:$show_formulas
 # The table copy of the stock list without the records of one store.
-drive tablichnaya.png 720 260 "$tables/stock.bdt" 'type:<>Восток' key:Up key:Return click:$table_copy
+drive tablichnaya.png 720 260 "$home/stock.bdt" 'type:<>Восток' key:Up key:Return click:$table_copy
+# The question before a row of the stock list goes from the base (left
+# unanswered: the editor is ended, and nothing is deleted).
+drive udalenie.png 720 320 "$home/stock.bdt" key:Up key:Return click:75,200 click:$delete_row

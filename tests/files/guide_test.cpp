@@ -104,7 +104,7 @@ TEST_P(GuideTest, WhatACaptionQuotesFromAnExampleIsInIt) {
     std::smatch file;
     if (!std::regex_search(caption, file, std::regex(R"re(examples/([A-Za-z0-9_.-]+))re"))) continue;
     const std::string table = Cp1251ToUtf8(test::ReadBytes(test::ExamplePath(file[1].str())));
-    std::vector<std::string> quoted = Matches(caption, std::regex("«([^»]+)»"));
+    std::vector<std::string> quoted = Matches(caption, std::regex("«([\\s\\S]*?)»"));
     for (const std::string& cell : Matches(caption, std::regex(R"re(<span class="cell">([^<]+)</span>)re")))
       quoted.push_back(Unescaped(cell));
     ASSERT_FALSE(quoted.empty()) << caption;
