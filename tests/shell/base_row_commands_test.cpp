@@ -406,7 +406,7 @@ TEST_F(BaseRowCommandsTest, DeletingEveryRecordReachesTheBaseFile) {
     windows.order.push_back(7);
     for (int i = 0; i < 5 && !Stored().empty(); ++i) {
       p.messages.answers.assign({MsgAnswer::Ok, MsgAnswer::No});
-      At(3, 0);
+      At(2, 0);  // the first record's root cell
       DeleteRowCommand(s, &windows);
     }
     ASSERT_TRUE(Stored().empty());
