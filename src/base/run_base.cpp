@@ -307,11 +307,18 @@ bool FilterDirectly(Session& s) {
     int prev = -1;  // the last row kept before the unit
     int i = head;
     while (i != end) {
+      // The unit: row i and the deeper rows of its record after it, up to j.
       int j = next[static_cast<std::size_t>(i)];
+      int unitLast = i;
       if (ci != 0)
-        while (j != end && level[static_cast<std::size_t>(j)] > ci) j = next[static_cast<std::size_t>(j)];
+        while (j != end && level[static_cast<std::size_t>(j)] > ci) {
+          unitLast = j;
+          j = next[static_cast<std::size_t>(j)];
+        }
       if (test.Passes(rows[static_cast<std::size_t>(i)])) {
-        prev = i;
+        // A deletion after the unit links on from its last row, so that the
+        // unit's deeper rows stay in the chain the next conditions walk.
+        prev = unitLast;
         i = j;
         continue;
       }

@@ -185,6 +185,16 @@ TEST(RunBaseTest, FiltersRowsAndNodesLikeTheEditorsDeletions) {
   }
 }
 
+// A root condition deletes the record after one it keeps; the rows of the
+// kept record below its head row must still meet the next condition.
+TEST(RunBaseTest, ARecordKeptBeforeADeletedOneKeepsAllItsRowsForTheNextCondition) {
+  const Outcome o = RunBoth(StockList, {{"Склад", "<>Запад"}, {"Кол", "<5"}});
+  const std::vector<std::string> records = Records(o);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front(), "Восток|2|Гайки|0|1,00|0|15.03.25");
+  for (const std::string& r : records) EXPECT_EQ(r.find("Болты"), std::string::npos) << r;
+}
+
 TEST(RunBaseTest, ComputedFixedColumnsSumOverTheirNodes) {
   // "+A": the sum of A over each node of the level; "?" and non-numbers
   // count 0, a sum of 0 is written "0".
