@@ -336,7 +336,8 @@ TabLabel TabCaption(const Session& s, okno2& r) {
   // window may itself be parked while another base is active.
   if (StartsWith(name, kSetAsideSheetPrefix) || StartsWith(name, kSetAsideBasePrefix)) {
     okno2* const window = RecordWithHandle(s, std::atoi(name.c_str() + name.find('.') + 1));
-    return {window && window->Handle > 0 ? window : nullptr, kNewBaseCaption};
+    const bool defining = window && (window->Name == kBase || window->Name == ParkedBaseName(window->Handle));
+    return {defining ? window : nullptr, kNewBaseCaption};
   }
   // A parked base: the sheet decides the label of the pair.
   if (StartsWith(name, kParkedSheetPrefix))
