@@ -51,22 +51,42 @@ bool BaseWindowCurrent(Session& s) {
   return true;
 }
 
-// Both sheets are tables after every step. A file may hold a base that is
-// not sound as a base (a column without a type letter, records out of key
-// order): the checks of the whole base apply only where the opened base
-// passed them.
-void CheckBase(Session& s, const char* when, bool whole) {
-  if (okno2* stored = Named(s, kStoredBaseName)) {
-    s.CurWin = stored;
-    LoadContext(s);
-    const std::string table = test::TableViolations(s);
-    Check(table.empty(), std::string("stored base (") + when + "): " + table);
+// What the opened base promised, kept after every step: both sheets are
+// grids as the reader leaves them (Harness::CheckSound). A file may hold
+// rows numbered or grouped unlike the ones the editor makes, or a base that
+// is not sound as a base (a column without a type letter, records out of key
+// order): the checks of the tests apply only where the opened base passed
+// them.
+struct Promise {
+  bool tables = true;  // test::TableViolations of both sheets
+  bool whole = true;   // test::BaseViolations
+};
+
+std::string SheetViolations(Harness& h, const char* name, const std::string& when) {
+  Session& s = h.s;
+  okno2* w = Named(s, name);
+  if (!w) return {};
+  s.CurWin = w;
+  LoadContext(s);
+  h.CheckSound((std::string(name) + ", " + when).c_str());
+  return test::TableViolations(s);
+}
+
+Promise Opened(Harness& h) {
+  Promise p;
+  p.tables = SheetViolations(h, kStoredBaseName, "opened").empty() &&
+             SheetViolations(h, kBaseWindowName, "opened").empty();
+  p.whole = p.tables && BaseWindowCurrent(h.s) && test::BaseViolations(h.s).empty();
+  return p;
+}
+
+void CheckBase(Harness& h, const char* when, const Promise& p) {
+  for (const char* name : {kStoredBaseName, kBaseWindowName}) {
+    const std::string v = SheetViolations(h, name, when);
+    Check(!p.tables || v.empty(), std::string(name) + " (" + when + "): " + v);
   }
-  if (!BaseWindowCurrent(s)) return;
-  const std::string table = test::TableViolations(s);
-  Check(table.empty(), std::string("base window (") + when + "): " + table);
-  if (!whole) return;
-  const std::string base = test::BaseViolations(s);
+  if (!BaseWindowCurrent(h.s) || !p.whole) return;
+  const std::string base = test::BaseViolations(h.s);
   Check(base.empty(), std::string("base (") + when + "): " + base);
 }
 
@@ -190,10 +210,6 @@ struct BaseRun {
     if (ReadVelkBytes(s, table, "/fuzz/edits.orv") != kReadOk) return;
     MergeReport report;
     MergeTableIntoBase(s, stored, edits, report);
-    s.CurWin = stored;
-    LoadContext(s);
-    const std::string v = test::TableViolations(s);
-    Check(v.empty(), "stored base after the merge: " + v);
   }
 
   void Copy() {
@@ -207,8 +223,7 @@ struct BaseRun {
     Check(copy != nullptr, "copy");
     s.CurWin = copy;
     LoadContext(s);
-    const std::string v = test::TableViolations(s);
-    Check(v.empty(), "table copy: " + v);
+    h.CheckSound("table copy");
   }
 };
 
@@ -223,16 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
   velk::fuzz::BaseRun b;
   if (!b.Open(file)) return 0;
-  const bool whole = velk::test::BaseViolations(b.s).empty();
-  velk::fuzz::CheckBase(b.s, "opened", false);
+  const velk::fuzz::Promise whole = velk::fuzz::Opened(b.h);
   b.Run(in);
-  velk::fuzz::CheckBase(b.s, "run", whole);
+  velk::fuzz::CheckBase(b.h, "run", whole);
   if (velk::fuzz::BaseWindowCurrent(b.s)) b.Edit(in);
-  velk::fuzz::CheckBase(b.s, "general input", whole);
+  velk::fuzz::CheckBase(b.h, "general input", whole);
   if (velk::fuzz::BaseWindowCurrent(b.s)) b.Delete(in);
-  velk::fuzz::CheckBase(b.s, "deletion", whole);
+  velk::fuzz::CheckBase(b.h, "deletion", whole);
   b.Merge(in.ConsumeRemainingBytesAsString());
-  velk::fuzz::CheckBase(b.s, "merge", whole);
+  velk::fuzz::CheckBase(b.h, "merge", whole);
   if (velk::fuzz::BaseWindowCurrent(b.s)) b.Copy();
   return 0;
 }
