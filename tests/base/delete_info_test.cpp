@@ -322,13 +322,7 @@ TEST_F(DeleteInfoTest, AStoredBaseThatIsNotOpenIsReadFromTheBaseFile) {
   Stock();
   const std::string path = test::TempDir() + "/stock.bdt";
   // The base on disk, its stored sheet then closed.
-  okno2* stored = Named(s, kStoredBaseName);
-  stored->FileName = path;
-  s.CurWin = stored;
-  LoadContext(s);
-  int code = 5;
-  WriteBase(s, code);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(test::WriteStoredBase(s, path), 0);
   char op = 'O';
   WinListOp(s, op, kStoredBaseName, nullptr);
   ASSERT_EQ(Named(s, kStoredBaseName), nullptr);
