@@ -217,7 +217,10 @@ void PreviousColumn(Session& s, EditBoxHost& box, int& key) {
       BringColumnIntoView(s);
     }
   } else {
-    if (!s.CurCol->Prev) return;
+    if (!s.CurCol->Prev) {
+      key = kVkHome;  // the first column: the caret to the cell's start
+      return;
+    }
     s.CurCol = s.CurCol->Prev;
     BringColumnIntoView(s);
   }
@@ -235,6 +238,11 @@ void PreviousColumn(Session& s, EditBoxHost& box, int& key) {
 // cell); a column whose end is hidden scrolls to the right edge.
 void NextColumn(Session& s, EditBoxHost& box, int& key) {
   s.LastKey = kVkRight;
+  // Whatever column the cursor ends in, the caret is at the start of its
+  // cell: the edit box never takes Ctrl+Right as its own word move (which
+  // would put the caret after the blanks of a cell, say of a column just
+  // inserted as the last one).
+  key = kVkHome;
   // A base without records is typed from its root column.
   if (IsBaseWindow(s) && !IsHeader(s.CurRow) && EmptyBase(s)) {
     if (s.CurCol != s.FirstCol) {

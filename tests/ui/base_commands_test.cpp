@@ -97,6 +97,35 @@ class BaseWindowTest : public InputTest {
   std::string Caption() { return s.Shell.Windows[w->Handle()].Caption; }
 };
 
+// A column inserted into a new base's window, then Ctrl+Right: the caret is
+// at the start of the cell the cursor is in, as in any other cell, also when
+// the new column is the last one and the cursor stays in it; a typed name is
+// the cell's text, no blank before it.
+TEST_F(BaseWindowTest, ANameTypedAfterAnInsertedColumnStartsTheCell) {
+  struct Case {
+    int row, col;  // the cell the column is inserted from: names or types row
+  };
+  for (const Case c : {Case{1, 0}, Case{1, 1}, Case{1, 2}, Case{2, 0}, Case{2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    ClickButton(form->NewBase);
+    TakeFront();
+    ASSERT_EQ(rec->Mode, kModeNewBase);
+    Put(c.row, c.col);
+    ClickButton(form->NewCol);
+    TakeFront();
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(Caret(), 0) << BoxText();
+    Type("Цена");
+    EXPECT_EQ(Cp1251ToUtf8(GetCellText(rec->CurRow, rec->CurCol)), "Цена");
+    EXPECT_EQ(w->FldTbl->text(), QString::fromUtf8("Цена"));
+    // The definition is dropped with its window.
+    rec->Modified = 0;
+    w->close();
+    Idle();
+  }
+}
+
 TEST_F(BaseWindowTest, DefineANewBaseSaveItAndOpenItAgainFromTheCommandLine) {
   ClickButton(form->NewBase);
   TakeFront();
