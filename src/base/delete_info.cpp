@@ -237,6 +237,12 @@ void DeleteBaseInformation(Session& s, int& count) {
   storedUnit = UnitColumn(storedUnit, s.LastFixedCol);
   uzel *top = nullptr, *bottom = nullptr;
   Extent(s, head, storedUnit, top, bottom);
+  if (NodeIndex(top) < NodeIndex(first)) {
+    // A group that reaches above the records (a file whose first record
+    // carries on the line numbers of its types row) is no record to delete.
+    back();
+    return;
+  }
 
   // The formulas of the first record, carried over to the next one on Yes.
   std::vector<std::pair<uzel*, std::string>> kept;

@@ -11,6 +11,7 @@
 #include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "base/merge.h"
+#include "base/run_base.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
 #include "model/editing.h"
@@ -321,13 +322,7 @@ TEST_F(DeleteInfoTest, AStoredBaseThatIsNotOpenIsReadFromTheBaseFile) {
   Stock();
   const std::string path = test::TempDir() + "/stock.bdt";
   // The base on disk, its stored sheet then closed.
-  okno2* stored = Named(s, kStoredBaseName);
-  stored->FileName = path;
-  s.CurWin = stored;
-  LoadContext(s);
-  int code = 5;
-  WriteBase(s, code);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(test::WriteStoredBase(s, path), 0);
   char op = 'O';
   WinListOp(s, op, kStoredBaseName, nullptr);
   ASSERT_EQ(Named(s, kStoredBaseName), nullptr);
@@ -343,6 +338,42 @@ TEST_F(DeleteInfoTest, AStoredBaseThatIsNotOpenIsReadFromTheBaseFile) {
   EXPECT_EQ(Stored(), (Strings{"Восток|1|10|Кол*2|01.02.25", "|2|5||15.03.25", "Север|4|2||"}));
   EXPECT_EQ(Window(), Stored());
   EXPECT_EQ(test::BaseViolations(s), "");
+}
+
+// A base file whose first record carries on the line numbers of its types
+// row reads as one group of both: the record's rows reach above the records,
+// and deleting it must take nothing (not the types row) from either sheet.
+TEST(DeleteInfoFromFile, ARecordGroupedWithTheTypesRowIsNotDeleted) {
+  test::ScriptedPlatform p;
+  Session s(p);
+  ResetRegistry(s);
+  const std::string path = test::TempDir() + "/grouped.bdt";
+  test::WriteBytes(path, Cp("TCTB,0,0,40,0,7,10,0,0,0,0,0,0,0,32000,32000\r\n1,8,20,30,40\r\n"
+                            "0,0,0,0,8,0,1,1#{4}Склад#0\r\n0,0,0,0,1,0,0,3#0Код#0Товар#0Цена#0Дата#0\r\n"
+                            "0,0,0,0,1,0,0,5#0C#0c#0$#0#0\r\n0,0,8,0,1,0,0,6#01#0Гвозди#012,50#001.02.25#0\r\n"
+                            "0,0,0,0,1,0,0,9#02#0Шурупы#01 234,00#015.03.25#0\r\n<Notadrt>\r\n"));
+  for (int col = 0; col < 4; ++col) {
+    SCOPED_TRACE(col);
+    int code = 0;
+    OpenBaseRecords(s, path, code);
+    ASSERT_EQ(code, 0);
+    code = kRunBaseStart;
+    RunBase(s, code);
+    ASSERT_GE(code, 0);
+    const Strings stored = BaseRows(*Named(s, kStoredBaseName));
+    const Strings window = BaseRows(*Named(s, kBaseWindowName));
+    s.CurRow = s.TopRow->Next->Next;
+    s.CurCol = s.FirstCol;
+    for (int i = 0; i < col && s.CurCol->Next; ++i) s.CurCol = s.CurCol->Next;
+    s.CursorX = s.CurCol->StartPos + 1;
+    StoreContext(s);
+    int count = -1;
+    DeleteBaseInformation(s, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(BaseRows(*Named(s, kStoredBaseName)), stored);
+    EXPECT_EQ(BaseRows(*Named(s, kBaseWindowName)), window);
+    ResetRegistry(s);
+  }
 }
 
 }  // namespace

@@ -87,16 +87,10 @@ struct GeneralInputTest : ::testing::Test {
                           {1, {"Запад", "винты", "7,00", "20.11.26"}}},
                          BaseShape{2, kModeEditing, windowRecords});
     Windowed(w);
-    okno2* stored = Named(s, kStoredBaseName);
-    stored->FileName = Path("stock.bdt");
-    s.CurWin = stored;
-    LoadContext(s);
-    int code = 0;
-    WriteBase(s, code);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::WriteStoredBase(s, Path("stock.bdt")), 0);
     s.CurWin = w;
     LoadContext(s);
-    s.CurPath = stored->FileName;
+    s.CurPath = Path("stock.bdt");
     return w;
   }
 
@@ -151,17 +145,7 @@ struct GeneralInputTest : ::testing::Test {
     StoreContext(s);
   }
 
-  Strings FileRows(const std::string& path) {
-    test::ScriptedPlatform p2;
-    Session s2(p2);
-    ResetRegistry(s2);
-    s2.CurPath = path;
-    int code = 0;
-    ReadBaseFile(s2, code);
-    EXPECT_EQ(code, 0) << path;
-    if (code < 0) return {};
-    return BaseRows(*s2.CurWin);
-  }
+  Strings FileRows(const std::string& path) { return test::BaseFileRows(path); }
 
   int Input(int wParam = kInputCommit) {
     const int done = GeneralInput(s, windows, wParam);

@@ -63,17 +63,7 @@ struct SaveBaseTest : ::testing::Test {
     SetEditMark(row, kRowEdited);
     StoreContext(s);
   }
-  std::vector<std::string> FileRows(const std::string& path) {
-    test::ScriptedPlatform p2;
-    Session s2(p2);
-    ResetRegistry(s2);
-    s2.CurPath = path;
-    int code = 0;
-    ReadBaseFile(s2, code);
-    EXPECT_EQ(code, 0);
-    if (code < 0) return {};
-    return BaseRows(*s2.CurWin);
-  }
+  std::vector<std::string> FileRows(const std::string& path) { return test::BaseFileRows(path); }
   test::ScriptedPlatform p;
   Session s;
   std::string dir;

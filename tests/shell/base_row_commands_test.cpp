@@ -354,13 +354,7 @@ TEST_F(BaseRowCommandsTest, TheLastRecordGoneTheWindowSaysTheBaseIsEmpty) {
 TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput) {
   Stock();
   const std::string path = test::TempDir() + "/stock.bdt";
-  okno2* stored = Named(s, kStoredBaseName);
-  stored->FileName = path;
-  s.CurWin = stored;
-  LoadContext(s);
-  int code = 5;
-  WriteBase(s, code);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(test::WriteStoredBase(s, path), 0);
 
   test::ScriptedTableWindows windows(s);
   windows.order.push_back(7);
@@ -372,13 +366,7 @@ TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput
   LoadContext(s);
   EXPECT_EQ(GeneralInput(s, windows, kInputCommit), kInputSaved) << testing::PrintToString(p.messages.Texts());
 
-  test::ScriptedPlatform p2;
-  Session s2(p2);
-  ResetRegistry(s2);
-  s2.CurPath = path;
-  ReadBaseFile(s2, code);
-  ASSERT_EQ(code, 0);
-  const Strings file = BaseRows(*s2.CurWin);
+  const Strings file = test::BaseFileRows(path);
   ASSERT_EQ(file.size(), 5u);
   EXPECT_EQ(Strings(file.begin() + 2, file.begin() + 4), (Strings{"Восток|1|10|01.02.25", "|2|5|15.03.25"}));
   // The last record was marked so that the base is written: it is saved
@@ -394,13 +382,7 @@ TEST_F(BaseRowCommandsTest, DeletingEveryRecordReachesTheBaseFile) {
     SCOPED_TRACE(wParam);
     Stock();
     const std::string path = test::TempDir() + "/stock.bdt";
-    okno2* stored = Named(s, kStoredBaseName);
-    stored->FileName = path;
-    s.CurWin = stored;
-    LoadContext(s);
-    int code = 5;
-    WriteBase(s, code);
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(test::WriteStoredBase(s, path), 0);
 
     test::ScriptedTableWindows windows(s);
     windows.order.push_back(7);
@@ -417,13 +399,8 @@ TEST_F(BaseRowCommandsTest, DeletingEveryRecordReachesTheBaseFile) {
     GeneralInput(s, windows, wParam);
     EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 0);
 
-    test::ScriptedPlatform p2;
-    Session s2(p2);
-    ResetRegistry(s2);
-    s2.CurPath = path;
-    ReadBaseFile(s2, code);
-    ASSERT_EQ(code, 0);
-    EXPECT_EQ(BaseRows(*s2.CurWin).size(), 2u) << testing::PrintToString(BaseRows(*s2.CurWin));
+    // The names and the types rows only.
+    EXPECT_EQ(test::BaseFileRows(path).size(), 2u) << testing::PrintToString(test::BaseFileRows(path));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/base_file.h"
 #include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "base/matching.h"
@@ -11,6 +12,7 @@
 #include "model/editing.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "support/scripted_platform.h"
 #include "support/tables.h"
 
 namespace velk::test {
@@ -198,6 +200,31 @@ std::string BaseViolations(Session& s) {
   s.CurWin = kept;
   if (kept && kept->FirstRow) LoadContext(s);
   return out;
+}
+
+int WriteStoredBase(Session& s, const std::string& path) {
+  okno2* const window = s.CurWin;
+  okno2* const stored = RecordNamed(s, kStoredBaseName);
+  if (!stored) return -1;
+  stored->FileName = path;
+  s.CurWin = stored;
+  LoadContext(s);
+  int code = 0;
+  WriteBase(s, code);
+  s.CurWin = window ? window : RecordNamed(s, kBaseWindowName);
+  if (s.CurWin) LoadContext(s);
+  return code;
+}
+
+std::vector<std::string> BaseFileRows(const std::string& path) {
+  ScriptedPlatform p;
+  Session s(p);
+  ResetRegistry(s);
+  s.CurPath = path;
+  int code = 0;
+  ReadBaseFile(s, code);
+  if (code < 0) return {};
+  return BaseRows(*s.CurWin);
 }
 
 }  // namespace velk::test

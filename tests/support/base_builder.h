@@ -51,4 +51,13 @@ std::string BaseViolations(Session& s);
 // cells: one string per row.
 std::vector<std::string> BaseRows(const okno2& w);
 
+// Writes the stored-base sheet "TCTB" to `path` (its FileName from then on),
+// as a save does; the base window is current again afterwards. The write's
+// code: 0 when written.
+int WriteStoredBase(Session& s, const std::string& path);
+
+// The rows of the base file at `path` as BaseRows gives them, read in a
+// session of its own; empty when the file is no readable base.
+std::vector<std::string> BaseFileRows(const std::string& path);
+
 }  // namespace velk::test
