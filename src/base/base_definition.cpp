@@ -199,12 +199,49 @@ bool StartDefinitionFromOpenBase(Session& s) {
 }
 
 bool EndDefinitionFromOpenBase(Session& s) {
-  okno2* const window = RecordNamed(s, kBaseWindowName);
+  // The window of the definition: the current window when it is one (its
+  // own base set aside under its handle), which may be parked ("GNRL." + n)
+  // while another base is active; else the active base window.
+  okno2* window = RecordNamed(s, kBaseWindowName);
+  if (okno2* const cur = s.CurWin; cur && cur->Handle > 0 && RecordNamed(s, BaseAside(cur->Handle)) &&
+                                   (cur->Name == kBaseWindowName || cur->Name == ParkedBaseName(cur->Handle)))
+    window = cur;
   if (!window) return false;
   const int n = window->Handle;
   okno2* const base = RecordNamed(s, BaseAside(n));
   okno2* const sheet = RecordNamed(s, SheetAside(n));
   if (!base || !sheet) return false;
+  const bool parked = window->Name != kBaseWindowName;
+  if (parked) {
+    okno2* const newSheet = RecordNamed(s, ParkedSheetName(n));
+    if (!newSheet) return false;
+    // The open base comes back parked in the window's place, as the window
+    // was: the active base stays active, its context and buttons untouched.
+    okno2* const active = s.CurWin == window ? RecordNamed(s, kBaseWindowName) : s.CurWin;
+    const int tab = window->TabNo;
+    Delete(s, newSheet);
+    Delete(s, window);
+    sheet->Name = ParkedSheetName(n);
+    base->Name = ParkedBaseName(n);
+    base->Handle = n;
+    base->TabNo = tab;
+    base->Mode = kModeEditing;
+    base->NewFlag = 0;
+    if (base->FirstRow) {
+      s.CurWin = base;
+      LoadContext(s);
+      uzel* const first = FirstRecordOf(s.FirstRow);
+      PutCursor(s, first ? first : TypesRowOf(s.FirstRow));
+    }
+    s.Shell.Windows[n].Caption = kCaptionEditDates;
+    s.BaseBuilding = 0;
+    CaptionTab(s, *base, *sheet);
+    if (s.Shell.BaseOpenCount < 2) SetNewBase(s, true);
+    SetOpenBase(s, true);
+    s.CurWin = active ? active : base;
+    if (s.CurWin->FirstRow) LoadContext(s);
+    return true;
+  }
 
   const int handle = window->Handle;
   const int tab = window->TabNo;

@@ -42,8 +42,13 @@ bool StartDefinitionFromOpenBase(Session& s);
 // NewFlag 0, caption "Edit Dates"; "Открыть базу" checked, "Новая база" not;
 // Open base and New base enabled, BaseBuilding 0; FirstWin.BaseState by the
 // restored stored base's records; the tab captioned with the base's file
-// name. "GNRL" ends current with its context loaded. False, with nothing
-// changed, when there is no base set aside for the window "GNRL".
+// name. "GNRL" ends current with its context loaded. The window is the
+// current one when its base is set aside (else "GNRL"); when it is parked
+// ("GNRL." + n: the user went to another base's tab) the open base comes
+// back parked in its place ("GNRL." + n, "TCTB." + n) with Mode 20, its
+// cursor, caption and tab as above, and the active base and its buttons stay
+// as they are. False, with nothing changed, when there is no base set aside
+// for the window.
 bool EndDefinitionFromOpenBase(Session& s);
 
 }  // namespace velk

@@ -1,6 +1,7 @@
 #include "shell/tabs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "model/base_marks.h"
 #include "model/cp1251.h"
@@ -331,7 +332,13 @@ TabLabel TabCaption(const Session& s, okno2& r) {
     if (okno2* base = RecordNamed(s, kBase)) return {base, BaseLabel(*base, r)};
   if (name == kBase && RecordNamed(s, kSheet)) return {&r, BaseLabel(r, r)};
   // A base parked while a new base is defined from it.
-  if (StartsWith(name, kSetAsideSheetPrefix) || StartsWith(name, kSetAsideBasePrefix)) return {RecordNamed(s, kBase), kNewBaseCaption};
+  // Its tab is the definition's window, whose handle the name carries; that
+  // window may itself be parked while another base is active.
+  if (StartsWith(name, kSetAsideSheetPrefix) || StartsWith(name, kSetAsideBasePrefix)) {
+    okno2* const window = RecordWithHandle(s, std::atoi(name.c_str() + name.find('.') + 1));
+    const bool defining = window && (window->Name == kBase || window->Name == ParkedBaseName(window->Handle));
+    return {defining ? window : nullptr, kNewBaseCaption};
+  }
   // A parked base: the sheet decides the label of the pair.
   if (StartsWith(name, kParkedSheetPrefix))
     if (okno2* base = RecordNamed(s, std::string(kBase) + name.substr(4))) return {base, BaseLabel(*base, r)};

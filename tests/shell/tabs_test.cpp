@@ -112,7 +112,8 @@ TEST_F(TabsTest, TabCaptionOfEveryKindOfRecord) {
   okno2* base = Record("GNRL", 2001);
   okno2* parkedSheet = Record("TCTB.2002", 0, "/d/old.bdt");
   okno2* parked = Record("GNRL.2002", 2002);
-  okno2* building = Record("TCTB~.2003", 0, "/d/from.bdt");
+  okno2* building = Record("TCTB~.2001", 0, "/d/from.bdt");
+  okno2* buildingParked = Record("GNRL~.2002", 0);
   okno2* lone = Record("TCTB.2004", 0, "/d/lone.bdt");
   okno2* table = Record("Wnd1001", 1001);
   okno2* bound = Record("Wnd1002", 1002, "/d/data.old/report.ORV");
@@ -134,8 +135,10 @@ TEST_F(TabsTest, TabCaptionOfEveryKindOfRecord) {
       {10, parkedSheet, parked, "New DataBase"},
       {20, parkedSheet, parked, "old.bdt"},
       {20, parked, parked, "GNRL.2002"},
-      // A base parked while a new one is defined from it: the active window's tab.
+      // A base set aside while a new one is defined from it: the tab of the
+      // definition's window, whose handle it carries, active or parked.
       {20, building, base, "New DataBase"},
+      {20, buildingParked, parked, "New DataBase"},
       // A sheet without its window, and tables.
       {20, lone, lone, "lone.bdt"},
       {20, table, table, "Wnd1001"},

@@ -221,5 +221,61 @@ TEST_F(FormulaDisplayWindowTest, ANewBaseDefinedFromAnOpenOneKeepsItsFormulas) {
   EXPECT_EQ(written.find("300,00"), std::string::npos);
 }
 
+// A definition whose window is parked: the user went to another base's tab.
+// Ending it there brings the open base back parked in the window; its tab
+// then shows it as it was, records, names and file name.
+TEST_F(FormulaDisplayWindowTest, ADefinitionEndedWhileItsWindowIsParked) {
+  auto idle = [] {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  auto clickTab = [&](int index) {
+    ASSERT_TRUE(form->PageControl1->isTabVisible(index)) << index;
+    QTest::mouseClick(form->PageControl1, Qt::LeftButton, Qt::NoModifier, form->PageControl1->tabRect(index).center());
+    idle();
+  };
+  const std::string other = dir + "/other.bdt";
+  const std::string path = dir + "/stock.bdt";
+  test::WriteBytes(other, test::ReadBytes(test::DataPath("stock.bdt")));
+  test::WriteBytes(path, test::ReadBytes(test::DataPath("stock.bdt")));
+  ASSERT_TRUE(form->OpenBase(other));
+  TMDIChild* const otherWindow = form->ActiveTableWindow();
+  ASSERT_TRUE(form->OpenBase(path));
+  w = form->ActiveTableWindow();
+  ASSERT_NE(w, otherWindow);
+  rec = RecordNamed(s, kBaseWindowName);
+  okno2* const sheet = RecordNamed(s, kStoredBaseName);
+  const std::vector<std::string> lines = test::Lines(*rec), sheetLines = test::Lines(*sheet);
+
+  // What the new-base command sets before it sends the start.
+  rec->Mode = kModeNewBaseFromOpen;
+  s.BaseBuilding = 1;
+  s.Menu.NewBaseChecked = true;
+  s.Menu.OpenBaseChecked = false;
+  w->SendMessage(kMsgCreateBase, 2);
+  ASSERT_NE(RecordWithHandle(s, w->Handle()), rec);
+  clickTab(0);
+  ASSERT_EQ(form->ActiveTableWindow(), otherWindow);
+  ASSERT_EQ(RecordWithHandle(s, w->Handle())->Name, "GNRL." + std::to_string(w->Handle()));
+
+  w->SendMessage(kMsgCreateBase, 4);
+  EXPECT_EQ(RecordWithHandle(s, w->Handle()), rec);
+  EXPECT_EQ(RecordNamed(s, kBaseWindowName), RecordWithHandle(s, otherWindow->Handle()));
+  EXPECT_EQ(w->windowTitle(), QString("Edit Dates"));
+  for (okno2* r = s.FirstWin; r; r = r->NextWin) EXPECT_EQ(r->Name.find('~'), std::string::npos) << r->Name;
+
+  clickTab(1);
+  ASSERT_EQ(form->ActiveTableWindow(), w);
+  EXPECT_EQ(RecordNamed(s, kBaseWindowName), rec);
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName), sheet);
+  EXPECT_EQ(test::Lines(*rec), lines);
+  EXPECT_EQ(test::Lines(*sheet), sheetLines);
+  EXPECT_EQ(sheet->FileName, path);
+  EXPECT_EQ(rec->Mode, kModeEditing);
+  EXPECT_EQ(form->PageControl1->tabText(1), QString("stock.bdt"));
+  EXPECT_EQ(test::BaseViolations(s), "");
+}
+
 }  // namespace
 }  // namespace velk::ui
