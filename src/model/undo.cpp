@@ -256,6 +256,13 @@ struct UndoHistory {
   bool Spoiled = false;
   const uzel* ToldFirstRow = nullptr;
   Widening ToldWidening;
+  // A Rows step: the rows of the table as it was before the step that lie
+  // before BeginTop or after BeginBottom (indices) are not the command's.
+  bool RowsKnown = false;
+  int BeginTop = 0, BeginBottom = 0;
+  // The tests' check of the Rows steps.
+  bool CheckRows = false;
+  int Misfound = 0;
 };
 
 void UndoHistoryDeleter::operator()(UndoHistory* h) const { delete h; }
@@ -334,6 +341,32 @@ void PutPlace(Session& s, okno2& w, const Place& p) {
   if (s.CurWin == &w) LoadContext(s);
 }
 
+// The lines a Rows command may change around `row`: the node of the first
+// column that holds it (for a header line the whole header) and the line on
+// either side of it.
+struct Extent {
+  const uzel* Top = nullptr;
+  const uzel* Bottom = nullptr;
+};
+
+Extent NodeAround(const okno2& w, const uzel* row) {
+  Extent e{row, row};
+  if (row->HeadNo != 0) {
+    e.Top = w.FirstRow;
+    while (e.Bottom->Next && e.Bottom->Next->HeadNo != 0) e.Bottom = e.Bottom->Next;
+  } else {
+    const int level = w.FirstCol ? w.FirstCol->StartPos : 0;
+    const auto startsNode = [level](const uzel* x) {
+      return x->Prev && x->LineNo() - x->Prev->LineNo() == 2 && x->NodePos <= level;
+    };
+    while (e.Bottom->Next && !startsNode(e.Bottom->Next)) e.Bottom = e.Bottom->Next;
+    while (e.Top->Prev && e.Top->Prev->HeadNo == 0 && !startsNode(e.Top)) e.Top = e.Top->Prev;
+  }
+  if (e.Top->Prev) e.Top = e.Top->Prev;
+  if (e.Bottom->Next) e.Bottom = e.Bottom->Next;
+  return e;
+}
+
 }  // namespace
 
 void BeginStep(Session&, okno2& w, StepKind kind) {
@@ -355,6 +388,12 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   h.Told = h.Spoiled = false;
   h.ToldFirstRow = nullptr;
   h.ToldWidening = {};
+  h.RowsKnown = kind == StepKind::Rows && w.CurRow && w.FirstCol;
+  if (h.RowsKnown) {
+    const Extent e = NodeAround(w, w.CurRow);
+    h.BeginTop = NodeIndex(e.Top);
+    h.BeginBottom = NodeIndex(e.Bottom);
+  }
 }
 
 void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
@@ -429,17 +468,52 @@ void EndStep(Session&, okno2& w) {
     // The rows that stayed as they were at both ends, and what lies between.
     const int nl = Count(w);
     const int common = std::min(nl, ns);
-    int p = 0;
+    // A Rows step compares from the node around the current row before and
+    // after the command; any other step from both ends of the table.
+    int p = 0, q = 0;
     const uzel* x = w.FirstRow;
+    const uzel* y = w.LastRow;
+    const bool rows = h.Kind == StepKind::Rows && h.RowsKnown && !h.Told && !h.Spoiled && !st.ColsChanged && w.CurRow;
+    const uzel* bottomNode = nullptr;
+    int bottom = 0;
+    if (rows) {
+      const Extent e = NodeAround(w, w.CurRow);
+      const int top = NodeIndex(e.Top);
+      bottom = NodeIndex(e.Bottom);
+      bottomNode = e.Bottom;
+      p = std::max(0, std::min(h.BeginTop, top));
+      x = e.Top;
+      for (int i = top; i > p; --i) x = x->Prev;
+      q = std::max(0, std::min(ns - 1 - h.BeginBottom, nl - 1 - bottom));
+    }
     while (p < common && Same(*x, h.Rows[static_cast<std::size_t>(p)])) {
       ++p;
       x = x->Next;
     }
-    int q = 0;
-    const uzel* y = w.LastRow;
+    q = std::min(q, common - p);
+    if (rows) {
+      // The row before the lines left out at the end, from the node's end.
+      y = bottomNode;
+      for (int i = bottom; i < nl - 1 - q; ++i) y = y->Next;
+    }
     while (q < common - p && Same(*y, h.Rows[static_cast<std::size_t>(ns - 1 - q)])) {
       ++q;
       y = y->Prev;
+    }
+    if (rows && h.CheckRows) {
+      // What the comparison of the whole table finds.
+      int fp = 0, fq = 0;
+      const uzel* fx = w.FirstRow;
+      while (fp < common && Same(*fx, h.Rows[static_cast<std::size_t>(fp)])) {
+        ++fp;
+        fx = fx->Next;
+      }
+      const uzel* fy = w.LastRow;
+      while (fq < common - fp && Same(*fy, h.Rows[static_cast<std::size_t>(ns - 1 - fq)])) {
+        ++fq;
+        fy = fy->Prev;
+      }
+      if (fp != p || fq != q) ++h.Misfound;
     }
     if (p == nl && nl == ns && !st.ColsChanged) return;  // nothing changed
     st.First = p;
@@ -563,6 +637,9 @@ bool Redo(Session& s, okno2& w) {
   SetModified(w, h);
   return true;
 }
+
+void CheckRowSteps(okno2& w) { HistoryOf(w).CheckRows = true; }
+int RowStepsMisfound(const okno2& w) { return w.History ? w.History->Misfound : 0; }
 
 void UndoBarrier(okno2& w) {
   if (w.History) Forget(*w.History);

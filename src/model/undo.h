@@ -30,7 +30,13 @@ namespace velk {
 
 enum class StepKind {
   Typing,  // a character typed, deleted or taken out in the current cell
-  Edit,    // any other command: a line break, rows, columns, cut, paste, calculate
+  Edit,    // any other command: columns, cut, paste, calculate
+  // A command that changes only the lines of the current row's node and of
+  // the rows next to it (a line break, a row inserted or deleted, lines
+  // closed up), besides what is typed in the current row: the step compares
+  // those lines only, the node around the current row before and after. A
+  // widening or narrowing of every row in it is compared as for Edit.
+  Rows,
 };
 
 // The steps a table keeps: at most kUndoSteps, the oldest going first, and
@@ -69,6 +75,11 @@ void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs);
 // A change of many rows of the current table that the engine does not tell
 // as runs (a narrowing, a new column): the open step finds it by comparing.
 void NoteRowsChanged(Session& s);
+
+// For the tests: every Rows step of `w` is also found by comparing the whole
+// table, and RowStepsMisfound counts the steps where the two differ.
+void CheckRowSteps(okno2& w);
+int RowStepsMisfound(const okno2& w);
 
 // Nothing before this point can be undone any more.
 void UndoBarrier(okno2& w);

@@ -167,7 +167,11 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   // input of a base, or a base read into the window, is a barrier.
   const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
                     msg == kMsgDeleteColumn || msg == kMsgCalculate;
-  if (step) BeginEdit(StepKind::Edit);
+  // Inserting or deleting a row of a table changes only the lines of the
+  // current row's node (a base keeps more bookkeeping with its rows).
+  const okno2* record = RecordWithHandle(s_, handle_);
+  const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && record->Name != kBaseWindowName;
+  if (step) BeginEdit(rows ? StepKind::Rows : StepKind::Edit);
   bool storedBaseChanged = false;
   if (const Handler h = HandlerFor(msg)) {
     (this->*h)(wParam);

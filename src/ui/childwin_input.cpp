@@ -200,7 +200,10 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
       if (on) w->EndEdit();
     }
   } keyStep{this, (key == kVkReturn && !IsBaseWindow(s_)) || key == kVkBack || key == kVkDelete || key == kVkInsert};
-  if (keyStep.on) BeginEdit(StepKind::Edit);
+  // Enter, Backspace and Delete change the lines of the current row's node
+  // (a line break, lines closing up) and the text of the cell.
+  const bool rowsKey = (key == kVkReturn || key == kVkBack || key == kVkDelete) && !IsBaseWindow(s_);
+  if (keyStep.on) BeginEdit(rowsKey ? StepKind::Rows : StepKind::Edit);
   const bool base = GateDecides(s_);
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);
   const bool moved = s_.CurRow != row || s_.CurCol != col || s_.ScrollX != scrollX || s_.ScrollY != scrollY;

@@ -134,7 +134,13 @@ class Sequence {
     // What the edit box's change handler writes is typing; Backspace and
     // Delete that close up the lines of a group are the key handler's.
     const bool typing = op == 0 || ((op == 1 || op == 2) && !CloseUpApplies());
-    BeginStep(s_, *s_.CurWin, typing ? StepKind::Typing : StepKind::Edit);
+    // The row commands say which lines they may change, as the table window
+    // begins their steps; every such step is checked against the comparison
+    // of the whole table.
+    const bool rows = op == 3 || op == 4 || op == 5 || op == 6 || ((op == 1 || op == 2) && !typing);
+    CheckRowSteps(*s_.CurWin);
+    const int misfound = RowStepsMisfound(*s_.CurWin);
+    BeginStep(s_, *s_.CurWin, typing ? StepKind::Typing : rows ? StepKind::Rows : StepKind::Edit);
     switch (op) {
       case 0: what << Type(expected); break;
       case 1: what << Backspace(expected); break;
@@ -154,11 +160,14 @@ class Sequence {
     LoadContext(s_);
     const Multiset after = Content(s_.FirstRow);
     if (exact && after != expected) what << "\n  characters changed";
+    if (RowStepsMisfound(*s_.CurWin) != misfound) what << "\n  row step misfound";
     if (!exact && !SubsetOf(after, before)) what << "\n  characters appeared";
     return what.str();
   }
 
-  bool ContentOk(const std::string& what) const { return what.find("\n  characters") == std::string::npos; }
+  bool ContentOk(const std::string& what) const {
+    return what.find("\n  characters") == std::string::npos && what.find("\n  row step") == std::string::npos;
+  }
 
   std::string Dump() const {
     std::ostringstream out;

@@ -34,12 +34,12 @@ class UndoRowsTest : public ::testing::Test {
 
   // One command on the body row `body` as one step; returns what the step holds.
   template <class Command>
-  std::size_t Step(int body, Command command, bool fresh = true) {
+  std::size_t Step(int body, Command command, bool fresh = true, StepKind kind = StepKind::Edit) {
     s.CurRow = test::Nth(s.FirstRow, body + 1);
     s.CurCol = s.LastCol;
     StoreContext(s);
     if (fresh) UndoBarrier(*w);  // the steps of earlier cases go
-    BeginStep(s, *w, StepKind::Edit);
+    BeginStep(s, *w, kind);
     const std::size_t before = UndoMemory(*w);
     LoadContext(s);
     command();
@@ -87,6 +87,51 @@ TEST_F(UndoRowsTest, ARowCommandNearTheTopHoldsOnlyTheRowsItChanged) {
     EXPECT_EQ(test::TableViolations(s), "");
     ASSERT_TRUE(Undo(s, *w));
     EXPECT_EQ(test::LineNos(w->FirstRow), lines);
+  }
+}
+
+// A row command that says which lines it may change (a Rows step) holds the
+// same step as the comparison of the whole table would have found, at the
+// top, in the middle and at the end of the table, and undo and redo give
+// back the same tables.
+TEST_F(UndoRowsTest, ARowStepHoldsWhatTheWholeComparisonFinds) {
+  struct Case {
+    const char* name;
+    void (*command)(Session&);
+  };
+  const Case cases[] = {
+      {"insert a node", [](Session& s) { InsertRow(s, kInsertNode); }},
+      {"insert a line", [](Session& s) { InsertRow(s, kInsertLine); }},
+      {"delete a row", [](Session& s) { DeleteRow(s); }},
+      {"line break", [](Session& s) { LineBreak(s); }},
+      {"line break in the first column", [](Session& s) {
+         s.CurCol = s.FirstCol;
+         LineBreak(s);
+       }},
+  };
+  CheckRowSteps(*w);
+  for (const Case& c : cases) {
+    for (const int body : {0, 1, 10, kRows / 2, kRows / 2 + 1, kRows - 2, kRows - 1}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(body));
+      const std::size_t compared = Step(body, [&] { c.command(s); });
+      const std::vector<std::string> expected = test::Lines(*w);
+      const std::vector<int> expectedLines = test::LineNos(w->FirstRow);
+      ASSERT_TRUE(Undo(s, *w));
+      ASSERT_EQ(test::Lines(*w), opened);
+
+      const std::size_t told = Step(body, [&] { c.command(s); }, true, StepKind::Rows);
+      EXPECT_EQ(RowStepsMisfound(*w), 0);
+      EXPECT_EQ(told, compared);
+      ASSERT_EQ(test::Lines(*w), expected);
+      ASSERT_TRUE(Undo(s, *w));
+      EXPECT_EQ(test::Lines(*w), opened);
+      EXPECT_EQ(test::LineNos(w->FirstRow), lines);
+      ASSERT_TRUE(Redo(s, *w));
+      EXPECT_EQ(test::Lines(*w), expected);
+      EXPECT_EQ(test::LineNos(w->FirstRow), expectedLines);
+      EXPECT_EQ(test::TableViolations(s), "");
+      ASSERT_TRUE(Undo(s, *w));
+    }
   }
 }
 
