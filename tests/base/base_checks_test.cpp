@@ -28,11 +28,7 @@ using test::BaseRows;
 using test::BaseShape;
 using test::BuildBase;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
+using test::Cp;
 
 // Store, item number, name, amount, date; the window shows all records.
 std::vector<BaseRow> Stock() {

@@ -35,17 +35,7 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* kFormulasQuestion = "       Сохранить существующие в колонках формулы?        ";
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-okno2* Named(Session& s, const std::string& name) {
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w->Name == name) return w;
-  return nullptr;
-}
+using test::Cp;
 
 class DeleteInfoTest : public ::testing::Test {
  public:
@@ -94,7 +84,7 @@ class DeleteInfoTest : public ::testing::Test {
 
   // Runs the deletion with the cursor on record `row`, column `col`.
   int Delete(int row, int col) {
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     s.CurRow = Record(row);
     s.CurCol = Column(col);
@@ -107,20 +97,20 @@ class DeleteInfoTest : public ::testing::Test {
   }
 
   Strings Stored() {
-    const Strings rows = BaseRows(*Named(s, kStoredBaseName));
+    const Strings rows = BaseRows(*RecordNamed(s, kStoredBaseName));
     return Strings(rows.begin() + 2, rows.end());
   }
   Strings Window() {
-    const Strings rows = BaseRows(*Named(s, kBaseWindowName));
+    const Strings rows = BaseRows(*RecordNamed(s, kBaseWindowName));
     return Strings(rows.begin() + 2, rows.end());
   }
 
   int Merge() {
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     int code = 5;
     MergeIntoStoredBase(s, code);
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     return code;
   }
@@ -160,10 +150,10 @@ TEST_F(DeleteInfoTest, TheFirstRecordGoesWithItsFormulasCarriedOverOnYesAndDropp
     EXPECT_EQ(Stored(), c.stored);
     if (c.count == 0) {
       EXPECT_EQ(Window(), window);
-      EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 0);
+      EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 0);
     } else {
       EXPECT_EQ(Window(), (Strings{"Запад|1|7||20.11.26", "Север|4|2||"}));
-      EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 1);
+      EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 1);
       EXPECT_EQ(s.CurWin->SubMode, kSubModeNoComputed);
       EXPECT_EQ(s.Shell.RadBut.Enabled, c.computedAfter);
     }
@@ -189,7 +179,7 @@ TEST_F(DeleteInfoTest, WithoutFormulasOrWithoutFollowersNothingIsAsked) {
   EXPECT_TRUE(Stored().empty());
   EXPECT_TRUE(Window().empty());
   // Names and condition rows stay in the window, names and types in the base.
-  EXPECT_EQ(BaseRows(*Named(s, kStoredBaseName)), (Strings{"Склад|Кол|Сумма|DTNow", "C|$|$|D"}));
+  EXPECT_EQ(BaseRows(*RecordNamed(s, kStoredBaseName)), (Strings{"Склад|Кол|Сумма|DTNow", "C|$|$|D"}));
   EXPECT_EQ(BaseRows(*s.CurWin).size(), 2u);
   EXPECT_FALSE(s.Shell.RadBut.Enabled);
   EXPECT_EQ(s.CurRow, s.TopRow->Next);
@@ -280,7 +270,7 @@ TEST_F(DeleteInfoTest, AnInsertedOrUnknownRecordIsDeletedNowhere) {
   EXPECT_EQ(Delete(3, 1), 0);
   EXPECT_EQ(Stored(), stored);
   EXPECT_EQ(Window().size(), window.size());
-  EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 0);
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 0);
   EXPECT_TRUE(p.messages.shown.empty());
 }
 
@@ -325,12 +315,12 @@ TEST_F(DeleteInfoTest, AStoredBaseThatIsNotOpenIsReadFromTheBaseFile) {
   ASSERT_EQ(test::WriteStoredBase(s, path), 0);
   char op = 'O';
   WinListOp(s, op, kStoredBaseName, nullptr);
-  ASSERT_EQ(Named(s, kStoredBaseName), nullptr);
+  ASSERT_EQ(RecordNamed(s, kStoredBaseName), nullptr);
 
   // A file that cannot be read: nothing is deleted.
   s.CurPath = path + ".missing";
   EXPECT_EQ(Delete(2, 0), 0);
-  EXPECT_EQ(Named(s, kStoredBaseName), nullptr);
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName), nullptr);
   EXPECT_EQ(Window().size(), 4u);
 
   s.CurPath = path;
@@ -360,8 +350,8 @@ TEST(DeleteInfoFromFile, ARecordGroupedWithTheTypesRowIsNotDeleted) {
     code = kRunBaseStart;
     RunBase(s, code);
     ASSERT_GE(code, 0);
-    const Strings stored = BaseRows(*Named(s, kStoredBaseName));
-    const Strings window = BaseRows(*Named(s, kBaseWindowName));
+    const Strings stored = BaseRows(*RecordNamed(s, kStoredBaseName));
+    const Strings window = BaseRows(*RecordNamed(s, kBaseWindowName));
     s.CurRow = s.TopRow->Next->Next;
     s.CurCol = s.FirstCol;
     for (int i = 0; i < col && s.CurCol->Next; ++i) s.CurCol = s.CurCol->Next;
@@ -370,8 +360,8 @@ TEST(DeleteInfoFromFile, ARecordGroupedWithTheTypesRowIsNotDeleted) {
     int count = -1;
     DeleteBaseInformation(s, count);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(BaseRows(*Named(s, kStoredBaseName)), stored);
-    EXPECT_EQ(BaseRows(*Named(s, kBaseWindowName)), window);
+    EXPECT_EQ(BaseRows(*RecordNamed(s, kStoredBaseName)), stored);
+    EXPECT_EQ(BaseRows(*RecordNamed(s, kBaseWindowName)), window);
     ResetRegistry(s);
   }
 }

@@ -44,17 +44,7 @@ constexpr int kHandle = 1001;
 constexpr int kFormulas = 0x409;
 constexpr int kCreateBase = 0x413;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-okno2* Named(Session& s, const std::string& name) {
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w->Name == name) return w;
-  return nullptr;
-}
+using test::Cp;
 
 struct GeneralInputTest : ::testing::Test {
   GeneralInputTest() : s(p), windows(s), dir(test::TempDir()) {
@@ -110,7 +100,7 @@ struct GeneralInputTest : ::testing::Test {
     int i = 0;
     for (uzel* c = s.FirstCol; c; c = c->Next) SetCellText(s, letters[static_cast<std::size_t>(i++)], typesRow, c);
     StoreContext(s);
-    okno2* stored = Named(s, kStoredBaseName);
+    okno2* stored = RecordNamed(s, kStoredBaseName);
     s.CurWin = stored;
     LoadContext(s);
     FreeRecordNodes(s, *stored);
@@ -207,7 +197,7 @@ TEST_F(GeneralInputTest, TheFirstSaveOfANewBaseAddsTheTimeStampWritesTheRecordsA
   EXPECT_EQ(s.Shell.BaseOpenCount, 1);
   EXPECT_EQ(s.Shell.Tabs[0].Caption, "new.bdt");
   EXPECT_EQ(s.Shell.Windows[kHandle].Caption, "Edit Dates");
-  EXPECT_EQ(Named(s, kStoredBaseName)->FileName, Path("new.bdt"));
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName)->FileName, Path("new.bdt"));
   EXPECT_EQ(s.CurRow, Record(0));
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
   EXPECT_EQ(windows.toMain, (std::vector<Sent>{{0, 0x403, 3, 0}}));
@@ -232,7 +222,7 @@ TEST_F(GeneralInputTest, TheStoredSheetOfANewBaseGetsTheWindowsFixedAndScrollabl
   int i = 0;
   for (uzel* c = s.FirstCol; c; c = c->Next) SetCellText(s, letters[static_cast<std::size_t>(i++)], typesRow, c);
   StoreContext(s);
-  okno2* stored = Named(s, kStoredBaseName);
+  okno2* stored = RecordNamed(s, kStoredBaseName);
   s.CurWin = stored;
   LoadContext(s);
   FreeRecordNodes(s, *stored);
@@ -295,7 +285,7 @@ TEST_F(GeneralInputTest, ACancelledDialogOrADeclinedOverwriteWritesNothing) {
   EXPECT_EQ(BaseRows(*w), before);
   EXPECT_EQ(w->Mode, kModeNewBase);
   EXPECT_TRUE(s.Menu.NewBaseChecked);
-  EXPECT_EQ(Named(s, kStoredBaseName)->FileName, "");
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName)->FileName, "");
   EXPECT_EQ(s.Shell.BaseOpenCount, 0);
 
   // Yes overwrites.
@@ -388,7 +378,7 @@ TEST_F(NewBaseFromOpenTest, AFileAnotherOpenBaseHoldsIsRefusedToo) {
   CreateWindowRecord(s, 40);
   s.CurWin->Name = ParkedSheetName(2002);
   s.CurWin->FileName = Path("parked.bdt");
-  s.CurWin = Named(s, kBaseWindowName);
+  s.CurWin = RecordNamed(s, kBaseWindowName);
   LoadContext(s);
   p.dialogs.answers = {Path("parked.bdt")};
   EXPECT_EQ(Input(), kInputStopped);
@@ -419,7 +409,7 @@ TEST_F(GeneralInputTest, YesSavesTheChangesStampsThemAndRunsTheBaseAgain) {
   EXPECT_EQ(SentOf(kFormulas), (std::vector<Sent>{{kHandle, kFormulas, 777, 0}}));
   EXPECT_EQ(test::BaseViolations(s), "");
 
-  EXPECT_EQ(BaseRows(*Named(s, kStoredBaseName)), file);
+  EXPECT_EQ(BaseRows(*RecordNamed(s, kStoredBaseName)), file);
 
   // The file opened again and run gives back what was saved.
   test::ScriptedPlatform p2;
@@ -431,7 +421,7 @@ TEST_F(GeneralInputTest, YesSavesTheChangesStampsThemAndRunsTheBaseAgain) {
   test::ScriptedTableWindows windows2(s2);
   p2.messages.strict = true;
   EXPECT_EQ(GeneralInput(s2, windows2, kInputCommit), kInputRun);
-  EXPECT_EQ(BaseRows(*Named(s2, kBaseWindowName)), BaseRows(*w));
+  EXPECT_EQ(BaseRows(*RecordNamed(s2, kBaseWindowName)), BaseRows(*w));
   EXPECT_EQ(test::BaseViolations(s2), "");
 }
 
@@ -527,7 +517,7 @@ TEST_F(GeneralInputTest, AWindowWithoutRecordsIsRunWithoutAQuestion) {
 TEST_F(GeneralInputTest, RecordsTypedIntoAnEmptyBaseAreSavedInKeyOrder) {
   okno2* w = BuildBase(s, {"Склад", "Товар", "Кол", "DTNow"}, {"C", "C", "F", "D"}, {}, BaseShape{2, kModeEditing, true});
   Windowed(w);
-  okno2* stored = Named(s, kStoredBaseName);
+  okno2* stored = RecordNamed(s, kStoredBaseName);
   stored->FileName = Path("empty.bdt");
   ASSERT_EQ(s.FirstWin->BaseState, kBaseHasNoRecords);
   // Two records typed below the condition row, the later key first.

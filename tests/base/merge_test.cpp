@@ -31,17 +31,7 @@ using test::BaseRows;
 using test::BaseShape;
 using test::BuildBase;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-okno2* Named(Session& s, const std::string& name) {
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w->Name == name) return w;
-  return nullptr;
-}
+using test::Cp;
 
 uzel* Record(Session& s, int i) {
   uzel* r = s.TopRow->Next->Next;
@@ -100,7 +90,7 @@ uzel* Insert(Session& s, uzel* row, uzel* col, const std::vector<std::string>& c
 }
 
 std::vector<std::string> StoredRows(Session& s) {
-  const auto rows = BaseRows(*Named(s, kStoredBaseName));
+  const auto rows = BaseRows(*RecordNamed(s, kStoredBaseName));
   return std::vector<std::string>(rows.begin() + 2, rows.end());
 }
 
@@ -115,7 +105,7 @@ void Stock(Session& s, bool windowRecords = true) {
 
 int Merge(Session& s, MergeReport* report = nullptr) {
   int code = 5;
-  okno2* win = Named(s, kBaseWindowName);
+  okno2* win = RecordNamed(s, kBaseWindowName);
   s.CurWin = win;
   LoadContext(s);
   MergeIntoStoredBase(s, code, report);
@@ -163,11 +153,11 @@ TEST(MergeTest, AFormulaTypedOrRemovedInTheWindowDecidesWhetherTheStoredColumnIs
     Session s(p);
     ResetRegistry(s);
     Prices(s, "6");
-    s.CurWin = Named(s, kStoredBaseName);
+    s.CurWin = RecordNamed(s, kStoredBaseName);
     LoadContext(s);
     SetCellText(s, "20", Record(s, 1), Column(s, 3));
     StoreContext(s);
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     EditFormula(s, "Кол*Цена");
     EXPECT_EQ(Merge(s), 0);
@@ -272,7 +262,7 @@ TEST(MergeTest, AFaultStopsTheMergeWithBothSheetsAsTheyWere) {
     else SetCellText(s, Cp("Цена"), s.TopRow, Column(s, 3));
     StoreContext(s);
     const auto stored = StoredRows(s);
-    const auto window = BaseRows(*Named(s, kBaseWindowName));
+    const auto window = BaseRows(*RecordNamed(s, kBaseWindowName));
     std::vector<std::string> notes;
     for (uzel* col = s.FirstCol; col; col = col->Next) notes.push_back(col->Text);
     MergeReport report;

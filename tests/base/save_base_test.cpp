@@ -26,17 +26,7 @@ using test::BaseRows;
 using test::BaseShape;
 using test::BuildBase;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-okno2* Named(Session& s, const std::string& name) {
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w->Name == name) return w;
-  return nullptr;
-}
+using test::Cp;
 
 struct SaveBaseTest : ::testing::Test {
   SaveBaseTest() : s(p), dir(test::TempDir()) {
@@ -90,7 +80,7 @@ TEST_F(SaveBaseTest, ChangedRecordsAreStampedMergedWrittenAndTheirMarksCleared) 
 
 TEST_F(SaveBaseTest, AFailedWriteKeepsTheEditsAndASecondSaveAppliesThem) {
   Stock();
-  okno2* stored = Named(s, kStoredBaseName);
+  okno2* stored = RecordNamed(s, kStoredBaseName);
   const auto storedBefore = BaseRows(*stored);
   fs::create_directory(dir + "/stock.bdt");  // a folder where the file goes
   uzel* first = s.TopRow->Next->Next;

@@ -14,11 +14,7 @@ namespace {
 using test::BuildTable;
 using test::Nth;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
+using test::Cp;
 
 class FindTest : public ::testing::Test {
  protected:

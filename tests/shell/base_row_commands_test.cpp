@@ -35,17 +35,7 @@ constexpr const char* kFromBaseScrollable = "Delete this Information from DataBa
 using test::text::kNodeQuestion;
 using test::text::kRowQuestion;
 
-std::string Cp(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-okno2* Named(Session& s, const std::string& name) {
-  for (okno2* w = s.FirstWin; w; w = w->NextWin)
-    if (w->Name == name) return w;
-  return nullptr;
-}
+using test::Cp;
 
 using Command = CommandOutcome (*)(Session&);
 
@@ -99,7 +89,7 @@ class BaseRowCommandsTest : public ::testing::Test {
   }
   // The cursor on body row `row`, column `col`; every button enabled.
   void At(int row, int col) {
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     s.CurRow = Body(row);
     s.CurCol = Column(col);
@@ -119,11 +109,11 @@ class BaseRowCommandsTest : public ::testing::Test {
   }
 
   Strings Stored() {
-    const Strings rows = BaseRows(*Named(s, kStoredBaseName));
+    const Strings rows = BaseRows(*RecordNamed(s, kStoredBaseName));
     return Strings(rows.begin() + 2, rows.end());
   }
   Strings Window() {
-    const Strings rows = BaseRows(*Named(s, kBaseWindowName));
+    const Strings rows = BaseRows(*RecordNamed(s, kBaseWindowName));
     return Strings(rows.begin() + 2, rows.end());
   }
 
@@ -362,7 +352,7 @@ TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput
   At(5, 0);
   DeleteRowCommand(s, &windows);
   ASSERT_EQ(Stored().size(), 3u);
-  s.CurWin = Named(s, kBaseWindowName);
+  s.CurWin = RecordNamed(s, kBaseWindowName);
   LoadContext(s);
   EXPECT_EQ(GeneralInput(s, windows, kInputCommit), kInputSaved) << testing::PrintToString(p.messages.Texts());
 
@@ -393,11 +383,11 @@ TEST_F(BaseRowCommandsTest, DeletingEveryRecordReachesTheBaseFile) {
     }
     ASSERT_TRUE(Stored().empty());
     ASSERT_TRUE(Window().empty());
-    s.CurWin = Named(s, kBaseWindowName);
+    s.CurWin = RecordNamed(s, kBaseWindowName);
     LoadContext(s);
     p.messages.answers.clear();
     GeneralInput(s, windows, wParam);
-    EXPECT_EQ(Named(s, kStoredBaseName)->Modified, 0);
+    EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 0);
 
     // The names and the types rows only.
     EXPECT_EQ(test::BaseFileRows(path).size(), 2u) << testing::PrintToString(test::BaseFileRows(path));

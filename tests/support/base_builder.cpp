@@ -19,7 +19,8 @@ namespace velk::test {
 
 namespace {
 
-std::string Cp(const std::string& utf8) {
+// A fixture text cp1251 cannot hold is the fixture's mistake: no base is built.
+std::string FixtureText(const std::string& utf8) {
   std::string out;
   if (!Utf8ToCp1251(utf8, out)) throw std::invalid_argument("not storable: " + utf8);
   return out;
@@ -69,7 +70,7 @@ okno2* BuildBase(Session& s, const std::vector<std::string>& names, const std::v
   std::vector<int> levels;
   auto add = [&](const std::vector<std::string>& row, int level) {
     std::vector<std::string> cp;
-    for (const std::string& c : row) cp.push_back(Cp(c));
+    for (const std::string& c : row) cp.push_back(FixtureText(c));
     cp.resize(n);
     stored.push_back(cp);
     levels.push_back(level);

@@ -1,5 +1,7 @@
 #include "support/tables.h"
 
+#include "model/cp1251.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -131,6 +133,12 @@ void ExpectGridKept(const Session& s) {
       EXPECT_EQ(r->At(c->EndPos), kBorder) << Readable(r->Text);
     }
   }
+}
+
+std::string Cp(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp1251(utf8, out)) << utf8;
+  return out;
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -80,6 +80,10 @@ std::string TableViolations(const Session& s);
 // contiguous from 1.
 void ExpectGridKept(const Session& s);
 
+// A UTF-8 text as the cp1251 bytes of the model; a text cp1251 cannot hold
+// fails the test.
+std::string Cp(const std::string& utf8);
+
 // Reads a whole file as bytes.
 std::string ReadBytes(const std::string& path);
 // Writes bytes to a file, replacing it.
