@@ -109,6 +109,12 @@ struct BaseSnapshot {
 // first; `ownRun` (this run's name) is never among them.
 std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::string& ownRun);
 
+// Removes the lock files that runs which ended without closing (a crash, a
+// kill) left in `folder` once none of their copies is left: a lock no run
+// holds, at least `minAgeSeconds` old (a run that is starting creates its
+// lock a moment before it takes it), with no copy of its run beside it.
+void RemoveEndedRunLocks(const std::string& folder, const std::string& ownRun, int minAgeSeconds = 60);
+
 // The background writer of one run of the editor: it takes this run's lock,
 // and writes and removes copies on a thread of its own, so that the editor
 // never waits for the disk. A snapshot handed over is encoded and written
