@@ -259,7 +259,7 @@ std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::s
     const std::string name = e.path().filename().string();
     if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
       continue;
-    const std::size_t dash = name.rfind('-');
+    const std::size_t dash = name.find('-');
     if (dash == std::string::npos || dash == 0) continue;
     const std::string run = name.substr(0, dash);
     if (run == ownRun || RunIsAlive(folder + "/" + run + std::string(kLockSuffix))) continue;
@@ -287,7 +287,7 @@ void RemoveEndedRunLocks(const std::string& folder, const std::string& ownRun, i
     if (name.size() > kLockSuffix.size() &&
         name.compare(name.size() - kLockSuffix.size(), kLockSuffix.size(), kLockSuffix) == 0)
       locks.push_back(name.substr(0, name.size() - kLockSuffix.size()));
-    else if (const std::size_t dash = name.rfind('-'); dash != std::string::npos && dash > 0)
+    else if (const std::size_t dash = name.find('-'); dash != std::string::npos && dash > 0)
       copyRuns.push_back(name.substr(0, dash));
   }
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
