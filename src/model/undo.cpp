@@ -45,7 +45,8 @@ const WidenedRun* RunOf(const Widening& wd, int i) {
 }
 
 // Row `i` (its text and NodePos) widened or narrowed back.
-void Widen(std::string& text, int& nodePos, int i, const Widening& wd) {
+template <class Line>
+void Widen(Line& text, int& nodePos, int i, const Widening& wd) {
   if (i == wd.Skip) return;
   const WidenedRun* run = RunOf(wd, i);
   if (!run) return;
