@@ -16,6 +16,7 @@
 //   VELK_WINDOW_BENCH_ROWS=100000 velk_window_bench   (one size only)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 
 #include "model/records.h"
 #include "model/session.h"
+#include "model/undo.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/childwin.h"
 #include "ui/main_form.h"
@@ -165,6 +167,14 @@ struct Editor {
 
 std::map<int, std::unique_ptr<Editor>> g_editors;
 
+// The process's resident memory in megabytes.
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 Editor& EditorOf(int rows) {
   auto& e = g_editors[rows];
   if (!e) e = std::make_unique<Editor>(rows);
@@ -266,6 +276,23 @@ void Register(int rows, Where where) {
   add("DeleteColumn", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body, kNote);
     Measure(st, [&] { e.Tool(e.form->CutCol); }, [&] { e.Tool(e.form->NewCol); e.Put(body, kNote); });
+  }, 3);
+  // The first keystroke after the table was opened: the undo history has no
+  // image of the table yet (it is forgotten before each run, as after
+  // opening). Reports the bytes the history then holds and the editor's
+  // resident memory.
+  add("FirstKeystroke", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kNote);
+    for (auto _ : st) {
+      UndoBarrier(*e.rec);
+      const auto t0 = Clock::now();
+      e.Type('x');
+      const auto t1 = Clock::now();
+      st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+      st.counters["history_MB"] = static_cast<double>(UndoMemory(*e.rec)) / 1e6;
+      st.counters["rss_MB"] = ResidentMegabytes();
+      e.Key(Qt::Key_Backspace);
+    }
   }, 3);
   // A character at the end of a full sum: the column widens in every row.
   add("TypeIntoFullCell", [](benchmark::State& st, Editor& e, int body) {

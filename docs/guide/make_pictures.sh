@@ -113,6 +113,10 @@ shot raschet.png 720 300 "$home/sales.orv"
 shot kopiya.png 720 260 "$home/kopiya.orv"
 shot postavka.png 720 260 "$tables/postavka.orv"
 
+# The find bar after a search for a word of the store table (the click makes
+# the window the active one first, so that its shortcut reaches it).
+drive poisk.png 700 330 "$tables/store.orv" click:230,164 key:ctrl+f type:лопата key:Return
+
 # The stock list as the open-base command leaves it: the names row and an
 # empty condition row.
 shot otkryta.png 720 200 "$tables/stock.bdt"

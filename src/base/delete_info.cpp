@@ -86,6 +86,20 @@ void DropNotesOfDeletedRow(Session& s, uzel* row) {
 
 }  // namespace
 
+bool DeletionLosesKeyChange(Session& s, uzel* top, uzel* bottom) {
+  if (!top || !bottom || !bottom->Next || EditMark(bottom->Next) != kRowInserted) return false;
+  for (uzel* c = s.FirstCol; c && c->IsFixed(); c = c->Next) {
+    uzel *cellTop = nullptr, *cellBottom = nullptr;
+    Extent(s, top, c, cellTop, cellBottom);
+    // The key's cell goes on below the deleted rows: its text, and the
+    // change kept in the note of the row heading it, move down.
+    if (cellTop == top && cellBottom != bottom && NodeIndex(cellBottom) > NodeIndex(bottom) &&
+        FindNote(top, c, 0) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 int DeleteBaseWindowRows(Session& s, uzel* top, int rows) {
   if (!top || rows <= 0 || !s.LastFixedCol || !s.FirstCol) return 0;
   uzel* const before = top->Prev;
@@ -168,6 +182,11 @@ void DeleteBaseInformation(Session& s, int& count) {
   const std::string unitName = Cp1251UpperText(GetCellText(s.TopRow, unitCol));
   const bool winFirstRecord = winTop == cond->Next;
   uzel* const winCursorCol = s.CurCol;
+  if (DeletionLosesKeyChange(s, winTop, winBottom)) {
+    s.Messages().Show(MsgIcon::Information, MsgButtons::Ok, kKeyChangeWouldBeLost);
+    count = -1;
+    return;
+  }
   StoreContext(s);
 
   // The stored base, read from the base file when it is not open.

@@ -15,6 +15,17 @@ namespace velk {
 inline constexpr const char* kKeepFormulasQuestion =
     "       Сохранить существующие в колонках формулы?        ";
 
+// Said instead of deleting when the rows to delete head the cell of a parent
+// key whose change is not saved yet and the row below them, which would take
+// the key over, is a new row: a new row keeps no old values, so the next
+// input could no longer find the stored records under the old key.
+inline constexpr const char* kKeyChangeWouldBeLost =
+    "Сначала выполните общий ввод: изменение ключа перешло бы к новой строке и было бы потеряно";
+
+// True when deleting the base window rows top..bottom would hand an unsaved
+// change of a parent key to a new row (see kKeyChangeWouldBeLost).
+bool DeletionLosesKeyChange(Session& s, uzel* top, uzel* bottom);
+
 // Deletes the information under the cursor of the current base window (its
 // context loaded, the cursor on a record row) from the stored base and from
 // the window:
@@ -36,8 +47,10 @@ inline constexpr const char* kKeepFormulasQuestion =
 // next save). count is the number of window rows deleted; 0 when nothing was
 // deleted anywhere: a row that is no record, an inserted row (not saved yet,
 // even where its key path is that of a stored record), a key path the stored
-// base lacks, a stored base that cannot be read or has no records, or Cancel. The base window is current afterwards, its
-// context loaded, ScrollY 0.
+// base lacks, a stored base that cannot be read or has no records, or Cancel;
+// -1 when nothing was deleted because the deletion would lose an unsaved key
+// change (kKeyChangeWouldBeLost is shown): the row command ends there. The
+// base window is current afterwards, its context loaded, ScrollY 0.
 void DeleteBaseInformation(Session& s, int& count);
 
 // Deletes `rows` rows of the current base window from `top` on, as the row

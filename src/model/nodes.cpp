@@ -347,6 +347,32 @@ void AppendNode(uzel*& first, uzel*& last, uzel* node) {
   Linked(node);
 }
 
+void LinkNodeBefore(uzel*& first, uzel*& last, uzel* before, uzel* node) {
+  if (!before) {
+    AppendNode(first, last, node);
+    return;
+  }
+  node->Next = before;
+  node->Prev = before->Prev;
+  if (before->Prev) before->Prev->Next = node;
+  else first = node;
+  before->Prev = node;
+  Linked(node);
+}
+
+void FreeNode(uzel*& first, uzel*& last, uzel* node) {
+  Unlinking(node);
+  uzel* prev = node->Prev;
+  uzel* next = node->Next;
+  if (prev) prev->Next = next;
+  else first = next;
+  if (next) next->Prev = prev;
+  else last = prev;
+  node->Next = node->Prev = nullptr;
+  delete node;
+  JoinIfSmall(next ? next : prev);
+}
+
 int NodeIndex(const uzel* node) {
   if (!node) return 0;
   const NodeBlock* b = node->Block;

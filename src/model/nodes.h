@@ -16,6 +16,12 @@ void NodeListOp(Session& s, char op, uzel*& first, uzel*& last, uzel*& node, int
 
 // Appends `node` to the list first..last, in the list's order index.
 void AppendNode(uzel*& first, uzel*& last, uzel* node);
+// Links `node` into the list first..last before `before` (after `last` when
+// null), and unlinks and frees `node`, both in the list's order index: the
+// cost is the node's block and the number of blocks. The nodes around keep
+// their line numbers.
+void LinkNodeBefore(uzel*& first, uzel*& last, uzel* before, uzel* node);
+void FreeNode(uzel*& first, uzel*& last, uzel* node);
 
 // Number of nodes before `node` in its list: from the order index (the
 // node's block) where the node has one, else counted.

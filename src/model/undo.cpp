@@ -1,6 +1,7 @@
 #include "model/undo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -103,25 +104,172 @@ std::size_t Bytes(const std::vector<Img>& v) {
   return n;
 }
 
-// The image of a table's rows: a deque, so that replacing the rows of a step
-// near either end moves only the rows on that side.
-using RowImages = std::deque<Img>;
+// The image of a table's rows, in blocks of about kImageBlock images (as the
+// row list's order index keeps its nodes): replacing the images of a step
+// costs the images it changed and the number of blocks, wherever in the
+// table they are, and a row's image is found by its index in the blocks.
+constexpr std::size_t kImageBlock = 512;
 
-std::size_t Bytes(const RowImages& v) {
-  std::size_t n = v.size() * sizeof(Img);
-  for (const Img& m : v) n += m.Text.capacity() > 15 ? m.Text.capacity() + 1 : 0;
-  return n;
-}
+class RowImages {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+  void push_back(Img m) {
+    if (blocks_.empty() || blocks_.back().size() >= kImageBlock) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kImageBlock);
+    }
+    blocks_.back().push_back(std::move(m));
+    ++size_;
+  }
 
-// Puts `with` in place of the `count` images from `at`: the images both have
-// are assigned, and only the difference is inserted or erased.
-void ReplaceImages(RowImages& rows, std::size_t at, std::size_t count, const std::vector<Img>& with) {
-  const std::size_t both = std::min(count, with.size());
-  std::copy(with.begin(), with.begin() + static_cast<long>(both), rows.begin() + static_cast<long>(at));
-  const auto from = rows.begin() + static_cast<long>(at + both);
-  if (with.size() > count) rows.insert(from, with.begin() + static_cast<long>(both), with.end());
-  else rows.erase(from, from + static_cast<long>(count - both));
-}
+  // A position in the images: the block and the place in it.
+  struct Cursor {
+    RowImages* Of = nullptr;
+    std::size_t Block = 0, At = 0;
+    Img& operator*() const { return Of->blocks_[Block][At]; }
+    Img* operator->() const { return &**this; }
+    void Next() {
+      if (++At == Of->blocks_[Block].size()) {
+        ++Block;
+        At = 0;
+      }
+    }
+    void Prev() {
+      if (At == 0) At = Of->blocks_[--Block].size();
+      --At;
+    }
+  };
+  // The image of row `i` (size() gives the end).
+  Cursor At(std::size_t i) {
+    Cursor c{this, 0, 0};
+    while (c.Block < blocks_.size() && i >= blocks_[c.Block].size()) i -= blocks_[c.Block++].size();
+    c.At = i;
+    return c;
+  }
+  Img& operator[](std::size_t i) { return *At(i); }
+
+  template <class F>
+  void ForEach(F f) {
+    std::size_t i = 0;
+    for (auto& b : blocks_)
+      for (Img& m : b) f(i++, m);
+  }
+  std::size_t Bytes() const {
+    std::size_t n = blocks_.capacity() * sizeof(std::vector<Img>);
+    for (const auto& b : blocks_) {
+      n += b.size() * sizeof(Img);
+      for (const Img& m : b) n += m.Text.capacity() > 15 ? m.Text.capacity() + 1 : 0;
+    }
+    return n;
+  }
+
+  // The `count` images from `at`, moved out (they are replaced at once).
+  std::vector<Img> Take(std::size_t at, std::size_t count) {
+    std::vector<Img> out;
+    out.reserve(count);
+    if (count == 0) return out;
+    Cursor c = At(at);
+    for (std::size_t k = 0; k < count; ++k, c.Next()) out.push_back(std::move(*c));
+    return out;
+  }
+
+  // Puts `with` in place of the `count` images from `at`: the images both
+  // have are assigned, and only the difference is inserted or erased. The
+  // images put have no widening pending (none is, when they are put).
+  void Replace(std::size_t at, std::size_t count, const std::vector<Img>& with) {
+    const std::size_t both = std::min(count, with.size());
+    if (both > 0) {
+      Cursor c = At(at);
+      for (std::size_t k = 0; k < both; ++k, c.Next()) {
+        *c = with[k];
+        c->Gen = 0;
+      }
+    }
+    if (with.size() > count) Insert(at + both, with.begin() + static_cast<long>(both), with.end());
+    else if (count > both) Erase(at + both, count - both);
+  }
+
+ private:
+  using Block = std::vector<Img>;
+
+  void Insert(std::size_t at, std::vector<Img>::const_iterator from, std::vector<Img>::const_iterator to) {
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    size_ += n;
+    if (blocks_.empty()) blocks_.emplace_back();
+    Cursor c = At(at);
+    if (c.Block == blocks_.size()) {
+      c.Block = blocks_.size() - 1;
+      c.At = blocks_.back().size();
+    }
+    Block& b = blocks_[c.Block];
+    if (b.size() + n <= 2 * kImageBlock) {
+      const auto put = b.insert(b.begin() + static_cast<long>(c.At), from, to);
+      for (auto it = put; it != put + static_cast<long>(n); ++it) it->Gen = 0;
+      if (b.size() > kImageBlock + kImageBlock / 2) Split(c.Block);
+      return;
+    }
+    // Many images: blocks of their own between the two halves of `b`.
+    Block tail(std::make_move_iterator(b.begin() + static_cast<long>(c.At)), std::make_move_iterator(b.end()));
+    b.erase(b.begin() + static_cast<long>(c.At), b.end());
+    std::vector<Block> added;
+    for (auto it = from; it != to;) {
+      const std::size_t k = std::min<std::size_t>(kImageBlock, static_cast<std::size_t>(to - it));
+      added.emplace_back(it, it + static_cast<long>(k));
+      for (Img& m : added.back()) m.Gen = 0;
+      it += static_cast<long>(k);
+    }
+    if (!tail.empty()) added.push_back(std::move(tail));
+    blocks_.insert(blocks_.begin() + static_cast<long>(c.Block) + 1, std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
+    if (blocks_[c.Block].empty()) blocks_.erase(blocks_.begin() + static_cast<long>(c.Block));
+  }
+
+  void Erase(std::size_t at, std::size_t n) {
+    size_ -= n;
+    Cursor c = At(at);
+    const std::size_t first = c.Block;
+    while (n > 0) {
+      Block& b = blocks_[c.Block];
+      const std::size_t k = std::min(n, b.size() - c.At);
+      if (k == b.size()) {
+        blocks_.erase(blocks_.begin() + static_cast<long>(c.Block));
+      } else {
+        b.erase(b.begin() + static_cast<long>(c.At), b.begin() + static_cast<long>(c.At + k));
+        ++c.Block;
+      }
+      c.At = 0;
+      n -= k;
+    }
+    // A block left small joins its neighbour.
+    for (std::size_t i = first + 1; i-- > (first > 0 ? first - 1 : 0);) {
+      if (i + 1 < blocks_.size() &&
+          std::min(blocks_[i].size(), blocks_[i + 1].size()) < kImageBlock / 4) {
+        Block& b = blocks_[i];
+        b.insert(b.end(), std::make_move_iterator(blocks_[i + 1].begin()), std::make_move_iterator(blocks_[i + 1].end()));
+        blocks_.erase(blocks_.begin() + static_cast<long>(i) + 1);
+        if (blocks_[i].size() > kImageBlock + kImageBlock / 2) Split(i);
+      }
+    }
+  }
+
+  void Split(std::size_t i) {
+    Block& b = blocks_[i];
+    const std::size_t half = b.size() / 2;
+    Block second(std::make_move_iterator(b.begin() + static_cast<long>(half)), std::make_move_iterator(b.end()));
+    b.erase(b.begin() + static_cast<long>(half), b.end());
+    blocks_.insert(blocks_.begin() + static_cast<long>(i) + 1, std::move(second));
+  }
+
+  std::vector<Block> blocks_;
+  std::size_t size_ = 0;
+};
+
+std::size_t Bytes(const RowImages& v) { return v.Bytes(); }
 
 // The cursor, the scroll and the Modified mark of a table.
 struct Place {
@@ -181,52 +329,66 @@ int Count(const okno2& w) {
   return w.LastRow ? NodeIndex(w.LastRow) + 1 : 0;
 }
 
-// Replaces `count` nodes from index `first` of a list by nodes with the
-// images `with`, assigning in place where there are nodes for them. The nodes
-// after them keep their distance in line numbers from the node before them.
-void ReplaceNodes(uzel*& head, uzel*& tail, int first, int count, const std::vector<Img>& with) {
-  uzel* x = Nth(head, first);
-  uzel* prev = x ? x->Prev : tail;
-  uzel* after = Nth(x, count);
+// The row of index `i` of `w` (null beyond the last): walked from the
+// nearest of the rows whose index the order index gives at the cost of their
+// block (the first and last rows, the cursor's row, the top of the view and
+// `hint`), so that a row next to the cursor or to the rows a step changed is
+// reached in a few nodes wherever it is.
+uzel* RowAt(const okno2& w, int i, uzel* hint = nullptr) {
+  if (i < 0) return nullptr;
+  uzel* best = w.FirstRow;
+  int at = 0;
+  for (uzel* x : {w.LastRow, w.CurRow, w.TopRowSeen, hint}) {
+    if (!x) continue;
+    const int k = NodeIndex(x);
+    if (std::abs(k - i) < std::abs(at - i)) {
+      best = x;
+      at = k;
+    }
+  }
+  while (best && at < i) {
+    best = best->Next;
+    ++at;
+  }
+  while (best && at > i) {
+    best = best->Prev;
+    --at;
+  }
+  return best;
+}
+
+// Replaces `count` nodes from `x` (the end of the list when null) by nodes
+// with the images `with`, assigning in place where there are nodes for them;
+// nodes go and come in the list's order index. The nodes after them keep
+// their distance in line numbers from the node before them. Returns the node
+// now where `x` was (the node after the new ones when there are none).
+uzel* ReplaceNodes(uzel*& head, uzel*& tail, uzel* x, int count, const std::vector<Img>& with) {
+  uzel* after = x;
+  for (int j = 0; j < count && after; ++j) after = after->Next;
   const int afterGap = after ? LineGapOf(*after) : 0;
   const int n = static_cast<int>(with.size());
+  uzel* placed = nullptr;
   int k = 0;
   for (; k < n && k < count && x; ++k, x = x->Next) {
     Assign(*x, with[static_cast<std::size_t>(k)]);
-    prev = x;
+    if (!placed) placed = x;
   }
-  uzel* changed = nullptr;  // the first node whose index may have changed
   // Nodes that are no longer there.
   for (int j = k; j < count && x; ++j) {
     uzel* next = x->Next;
-    if (x->Prev) x->Prev->Next = next;
-    else head = next;
-    if (next) next->Prev = x->Prev;
-    else tail = x->Prev;
-    x->Next = x->Prev = nullptr;
-    FreeNodeList(x);
+    FreeNode(head, tail, x);
     x = next;
   }
   // Nodes that come back, before `x`.
   for (; k < n; ++k) {
     auto* m = new uzel;
-    m->Prev = prev;
-    m->Next = x;
-    if (prev) prev->Next = m;
-    else head = m;
-    if (x) x->Prev = m;
-    else tail = m;
+    LinkNodeBefore(head, tail, x, m);
     Assign(*m, with[static_cast<std::size_t>(k)]);
-    prev = m;
-    if (!changed) changed = m;
+    if (!placed) placed = m;
   }
-  if (!changed && k != count) changed = x;
   const int lines = after ? LineGapOf(*after) - afterGap : 0;
-  if (changed) {
-    // The list's order index is built again.
-    RenumberIndexFrom(changed);
-  }
   if (lines != 0) ShiftLinesFrom(after, -lines);
+  return placed ? placed : x;
 }
 
 }  // namespace
@@ -275,11 +437,18 @@ UndoHistory& HistoryOf(okno2& w) {
   return *w.History;
 }
 
+void Catch(UndoHistory& h, int i, Img& m);
+
 // The image of row `i` as the table is now, pending widenings taken.
 Img& Current(UndoHistory& h, int i) {
   Img& m = h.Rows[static_cast<std::size_t>(i)];
-  for (; m.Gen < h.Pending.size(); ++m.Gen) Widen(m.Text, m.NodePos, i, h.Pending[m.Gen]);
+  Catch(h, i, m);
   return m;
+}
+
+// The image `m` of row `i` takes the pending widenings.
+void Catch(UndoHistory& h, int i, Img& m) {
+  for (; m.Gen < h.Pending.size(); ++m.Gen) Widen(m.Text, m.NodePos, i, h.Pending[m.Gen]);
 }
 
 // Every image takes the pending widenings: the image can be cut and
@@ -300,14 +469,16 @@ void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) 
 
 void Settle(UndoHistory& h) {
   if (h.Pending.empty()) return;
-  for (int i = 0; i < static_cast<int>(h.Rows.size()); ++i) Current(h, i);
-  for (Img& m : h.Rows) m.Gen = 0;
+  h.Rows.ForEach([&h](std::size_t i, Img& m) {
+    Catch(h, static_cast<int>(i), m);
+    m.Gen = 0;
+  });
   h.Pending.clear();
 }
 
 void Forget(UndoHistory& h) {
   h.Ready = false;
-  h.Rows = {};
+  h.Rows.clear();
   h.Cols = {};
   h.Pending.clear();
   h.Done.clear();
@@ -330,8 +501,8 @@ void SetModified(okno2& w, const UndoHistory& h) {
   w.Modified = static_cast<long long>(h.Done.size()) == h.Clean ? 0 : 1;
 }
 
-void PutPlace(Session& s, okno2& w, const Place& p) {
-  w.CurRow = Nth(w.FirstRow, p.Row);
+void PutPlace(Session& s, okno2& w, const Place& p, uzel* hint) {
+  w.CurRow = RowAt(w, p.Row, hint);
   if (!w.CurRow) w.CurRow = w.LastRow;
   w.CurCol = Nth(w.FirstCol, p.Col);
   if (!w.CurCol) w.CurCol = w.LastCol;
@@ -446,7 +617,7 @@ void EndStep(Session&, okno2& w) {
     // the widening the engine told.
     const int r = h.Begin.Row;
     // The row typed into, found by its index where the list keeps it.
-    const uzel* row = h.BeginRow && NodeIndex(h.BeginRow) == r ? h.BeginRow : Nth(w.FirstRow, r);
+    const uzel* row = h.BeginRow && NodeIndex(h.BeginRow) == r ? h.BeginRow : RowAt(w, r);
     if (row == h.BeginRow && r < ns) {
       one = true;
       if (!st.ColsChanged && Same(*row, Current(h, r))) return;
@@ -487,7 +658,7 @@ void EndStep(Session&, okno2& w) {
       for (int i = top; i > p; --i) x = x->Prev;
       q = std::max(0, std::min(ns - 1 - h.BeginBottom, nl - 1 - bottom));
     }
-    while (p < common && Same(*x, h.Rows[static_cast<std::size_t>(p)])) {
+    for (RowImages::Cursor c = h.Rows.At(static_cast<std::size_t>(p)); p < common && Same(*x, *c); c.Next()) {
       ++p;
       x = x->Next;
     }
@@ -497,30 +668,34 @@ void EndStep(Session&, okno2& w) {
       y = bottomNode;
       for (int i = bottom; i < nl - 1 - q; ++i) y = y->Next;
     }
-    while (q < common - p && Same(*y, h.Rows[static_cast<std::size_t>(ns - 1 - q)])) {
-      ++q;
-      y = y->Prev;
+    if (q < common - p) {
+      for (RowImages::Cursor c = h.Rows.At(static_cast<std::size_t>(ns - 1 - q)); Same(*y, *c); c.Prev()) {
+        y = y->Prev;
+        if (++q == common - p) break;
+      }
     }
     if (rows && h.CheckRows) {
       // What the comparison of the whole table finds.
       int fp = 0, fq = 0;
       const uzel* fx = w.FirstRow;
-      while (fp < common && Same(*fx, h.Rows[static_cast<std::size_t>(fp)])) {
+      for (RowImages::Cursor c = h.Rows.At(0); fp < common && Same(*fx, *c); c.Next()) {
         ++fp;
         fx = fx->Next;
       }
       const uzel* fy = w.LastRow;
-      while (fq < common - fp && Same(*fy, h.Rows[static_cast<std::size_t>(ns - 1 - fq)])) {
-        ++fq;
-        fy = fy->Prev;
+      if (fq < common - fp) {
+        for (RowImages::Cursor c = h.Rows.At(static_cast<std::size_t>(ns - 1)); Same(*fy, *c); c.Prev()) {
+          fy = fy->Prev;
+          if (++fq == common - fp) break;
+        }
       }
       if (fp != p || fq != q) ++h.Misfound;
     }
     if (p == nl && nl == ns && !st.ColsChanged) return;  // nothing changed
     st.First = p;
-    st.Before.assign(std::make_move_iterator(h.Rows.begin() + p), std::make_move_iterator(h.Rows.begin() + (ns - q)));
+    st.Before = h.Rows.Take(static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p));
     for (int i = p; i < nl - q; ++i, x = x->Next) st.After.push_back(ImageOf(*x));
-    ReplaceImages(h.Rows, static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p), st.After);
+    h.Rows.Replace(static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p), st.After);
   }
   if (st.ColsChanged) {
     st.ColsBefore = std::move(h.Cols);
@@ -572,7 +747,9 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const std::vector<Img>& now = back ? st.After : st.Before;
   const std::vector<Img>& then = back ? st.Before : st.After;
   // Nothing may keep pointing at nodes that go: the view's remembered top
-  // row, and the context when it is this table's (loaded again below).
+  // row, and the context when it is this table's (loaded again below). The
+  // first row of the step is found before, from the rows known.
+  uzel* hint = st.Widened ? nullptr : RowAt(w, st.First);
   w.TopRowSeen = nullptr;
   if (s.CurWin == &w) {
     s.FirstRow = s.LastRow = s.CurRow = s.FirstCol = s.LastCol = s.CurCol = nullptr;
@@ -592,17 +769,16 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
     AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then.front());
   } else {
     Settle(h);
-    ReplaceNodes(w.FirstRow, w.LastRow, st.First, static_cast<int>(now.size()), then);
-    ReplaceImages(h.Rows, static_cast<std::size_t>(st.First), now.size(), then);
-    for (std::size_t k = 0; k < then.size(); ++k) h.Rows[static_cast<std::size_t>(st.First) + k].Gen = 0;
+    hint = ReplaceNodes(w.FirstRow, w.LastRow, hint, static_cast<int>(now.size()), then);
+    h.Rows.Replace(static_cast<std::size_t>(st.First), now.size(), then);
   }
   if (st.ColsChanged) {
     const std::vector<Img>& cols = back ? st.ColsBefore : st.ColsAfter;
-    ReplaceNodes(w.FirstCol, w.LastCol, 0, static_cast<int>(h.Cols.size()), cols);
+    ReplaceNodes(w.FirstCol, w.LastCol, w.FirstCol, static_cast<int>(h.Cols.size()), cols);
     h.Cols = cols;
   }
   // The cursor goes back to the cell that changed.
-  PutPlace(s, w, back ? st.PlaceBefore : st.PlaceAfter);
+  PutPlace(s, w, back ? st.PlaceBefore : st.PlaceAfter, hint);
 }
 
 }  // namespace

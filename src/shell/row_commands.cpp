@@ -181,6 +181,10 @@ CommandOutcome DeleteRowCommand(Session& s, platform::TableWindows* windows) {
       int count = 0;
       DeleteBaseInformation(s, count);
       if (count > 0) return AfterBaseDeletion(s, windows);
+      if (count < 0) {
+        LoadContext(s);
+        return {};
+      }
     }
     LoadContext(s);
   }
@@ -194,6 +198,10 @@ CommandOutcome DeleteRowCommand(Session& s, platform::TableWindows* windows) {
   if (DeletesWholeNode(s)) {
     // The whole node of the current row at this level.
     const NodeRows node = NodeOfCurrentRow(s);
+    if (base && !node.top->IsHeader() && DeletionLosesKeyChange(s, node.top, node.bottom)) {
+      s.Messages().Show(MsgIcon::Information, MsgButtons::Ok, kKeyChangeWouldBeLost);
+      return {};
+    }
     s.CurRow = node.top;
     if (!Confirmed(s, MsgIcon::Warning, node.top == node.bottom ? kDeleteRowQuestion : kDeleteNodeQuestion)) {
       LoadContext(s);  // the record was not touched: the cursor goes back too
@@ -216,6 +224,10 @@ CommandOutcome DeleteRowCommand(Session& s, platform::TableWindows* windows) {
       s.CurCol = s.FirstCol;
     }
   } else {
+    if (base && !s.CurRow->IsHeader() && DeletionLosesKeyChange(s, s.CurRow, s.CurRow)) {
+      s.Messages().Show(MsgIcon::Information, MsgButtons::Ok, kKeyChangeWouldBeLost);
+      return {};
+    }
     const int keptX = s.CursorX;
     s.CursorX = col->StartPos + 1 - ScrollOf(s, col);
     if (!Confirmed(s, MsgIcon::Confirmation, kDeleteRowQuestion)) {

@@ -305,6 +305,35 @@ TEST_F(DeleteInfoTest, AnEditedParentKeyPassesToTheRowThatTakesOverTheParent) {
   EXPECT_EQ(test::BaseViolations(s), "");
 }
 
+TEST_F(DeleteInfoTest, AnEditedParentKeyIsNotHandedToANewRow) {
+  Stock();
+  // Восток renamed on its first row, and a new sub-node typed under it.
+  Edit(Record(0), s.FirstCol, "Юг");
+  s.CurRow = Record(0);
+  s.CurCol = Column(1);
+  s.CursorX = s.CurCol->StartPos + 1;
+  InsertRow(s, kInsertNode);
+  uzel* fresh = s.CurRow;
+  ASSERT_EQ(fresh, Record(1));
+  SetCellText(s, Cp("3"), fresh, Column(1));
+  SetEditMark(fresh, kRowInserted);
+  SetInsertPos(fresh, Column(1)->StartPos);
+  StoreContext(s);
+  const Strings stored = Stored();
+  const Strings window = Window();
+  // Deleting the first sub-node would make the new row the head of Юг,
+  // and a new row keeps no old value: the stored Восток records could no
+  // longer be found. Nothing is deleted, and the user is told why.
+  EXPECT_EQ(Delete(0, 1), -1);
+  EXPECT_EQ(p.messages.Texts(), (Strings{kKeyChangeWouldBeLost}));
+  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(Window(), window);
+  // The rename and the new row both reach the stored base.
+  EXPECT_EQ(Merge(), 0) << testing::PrintToString(p.messages.Texts());
+  EXPECT_EQ(Stored(), (Strings{"Запад|1|7|Кол*2|20.11.26", "Север|4|2||", "Юг|1|10||01.02.25", "|2|5||15.03.25",
+                               "|3|||"}));
+  EXPECT_EQ(test::BaseViolations(s), "");
+}
 
 // ---- a stored base that is not open ----
 

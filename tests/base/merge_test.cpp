@@ -338,16 +338,20 @@ TEST(MergeTest, RandomEditsMergedMatchAPlainMapOfKeyPaths) {
         const bool wholeRecord = rng() % 2 == 0;
         // A sub-node that heads its record passes the record's key on to the
         // next row; when that row is an inserted one it cannot carry a
-        // pending change of the record's key.
-        if (!wholeRecord && row == head && row->Next && !IsNodeHead(row->Next, s.FirstCol) &&
-            EditMark(row->Next) == kRowInserted && FindNote(head, s.FirstCol, 0) != std::string::npos)
-          continue;
+        // pending change of the record's key, and the deletion is refused.
+        const bool refused = !wholeRecord && row == head && row->Next && !IsNodeHead(row->Next, s.FirstCol) &&
+                             EditMark(row->Next) == kRowInserted &&
+                             FindNote(head, s.FirstCol, 0) != std::string::npos;
         const int sub = std::stoi(GetCellText(row, Column(s, 1)));
         s.CurRow = row;
         s.CurCol = wholeRecord ? s.FirstCol : Column(s, 1);
         StoreContext(s);
         int deleted = 0;
         DeleteBaseInformation(s, deleted);
+        if (refused) {
+          ASSERT_EQ(deleted, -1);
+          continue;
+        }
         ASSERT_GT(deleted, 0);
         if (wholeRecord) {
           std::erase_if(model, [&](const auto& entry) { return entry.first.first == root; });
