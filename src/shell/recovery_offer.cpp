@@ -244,7 +244,7 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   std::unique_ptr<okno2> sheet;
   if (!b.SheetText.empty() && !(sheet = ReadApart(s, b.SheetText, b.SheetColumns))) return BaseRestore::Damaged;
 
-  if (b.Mode == kModeNewBase || copy.FileName.empty()) {
+  if (b.Mode == kModeNewBase) {
     // A new base: defined again in a window of its own, with no other base open.
     if (RecordNamed(s, kBaseWindowName) || s.Menu.OpenBaseChecked || s.BaseBuilding == 1)
       return BaseRestore::AsTableNewBase;
@@ -257,7 +257,7 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   }
 
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(copy.FileName, ec) || BaseIsOpen(s, copy.FileName) || s.BaseBuilding == 1)
+  if (copy.FileName.empty() || !std::filesystem::is_regular_file(copy.FileName, ec) || BaseIsOpen(s, copy.FileName) || s.BaseBuilding == 1)
     return BaseRestore::AsTable;
   // The base file as it is now, before the open-base command reads it.
   const std::string stamp = BaseFileStamp(copy.FileName);
