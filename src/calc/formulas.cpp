@@ -201,7 +201,7 @@ void Translation::End(const std::string& operand) {
 void Translation::Resolve(const std::string& operand, char c) {
   std::string name = operand;
   uzel* r = col_;
-  if (FindColumnByName(name, names_, r)) {
+  if (cache_ ? cache_->FindColumn(name, names_, r) : FindColumnByName(name, names_, r)) {
     if (!Fetch(r, name)) return;
     if (c == 0) {
       if (!binop_) {
@@ -397,6 +397,31 @@ void ComputeFormula(Session& s, uzel* row, uzel* col, std::string& text, Formula
 uzel* FormulaCache::NamesRow(uzel* row) {
   if (!names_) names_ = velk::NamesRow(row);
   return names_;
+}
+
+bool FormulaCache::FindColumn(std::string& name, uzel* names, uzel*& col) {
+  if (!names || !col) return FindColumnByName(name, names, col);
+  const std::string_view line(names->Text.data(), names->Text.size());
+  if (names != namesSeen_ || line != namesLine_) {
+    namesSeen_ = names;
+    namesLine_.assign(line.data(), line.size());
+    columns_.clear();
+  }
+  for (const Named& n : columns_)
+    if (n.operand == name) {
+      name = n.upper;
+      if (!n.col) return false;
+      col = n.col;
+      return true;
+    }
+  Named n{name, {}, col};
+  const bool found = FindColumnByName(name, names, n.col);
+  n.upper = name;
+  if (found) col = n.col;
+  else n.col = nullptr;
+  // A formula names a few columns and numbers: the list stays short.
+  if (columns_.size() < 64) columns_.push_back(std::move(n));
+  return found;
 }
 
 uzel* FormulaCache::HeadRow(Session& s, uzel* row, const uzel* col) {

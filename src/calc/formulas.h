@@ -66,7 +66,8 @@ void ComputeFormula(Session& s, uzel* row, uzel* col, std::string& text);
 // The same for a run over a whole table: the cache remembers the table's
 // names row and, for each fixed column a formula refers to, the head row of
 // the node met last, so that computing a column from top to bottom neither
-// walks up to the names row nor along a referenced node again for every row.
+// walks up to the names row nor along a referenced node again for every row,
+// and finds the column an operand names by looking at the names row once.
 // One cache serves one table while its rows and columns keep their places.
 class FormulaCache {
  public:
@@ -74,6 +75,9 @@ class FormulaCache {
   uzel* NamesRow(uzel* row);
   // The head row of the cell that covers body row `row` in fixed column `col`.
   uzel* HeadRow(Session& s, uzel* row, const uzel* col);
+  // FindColumnByName for an operand of a formula, remembered while the names
+  // row's line stays as it was (a calculation may write into it).
+  bool FindColumn(std::string& name, uzel* names, uzel*& col);
 
  private:
   struct Entry {
@@ -81,8 +85,16 @@ class FormulaCache {
     uzel* row;
     uzel* head;
   };
+  struct Named {
+    std::string operand;  // as the formula writes it
+    std::string upper;    // as FindColumnByName leaves it
+    uzel* col;            // null: no column has that name
+  };
   uzel* names_ = nullptr;
   std::vector<Entry> heads_;
+  const uzel* namesSeen_ = nullptr;
+  std::string namesLine_;
+  std::vector<Named> columns_;
 };
 void ComputeFormula(Session& s, uzel* row, uzel* col, std::string& text, FormulaCache& cache);
 

@@ -20,6 +20,7 @@ namespace velk {
 namespace {
 
 constexpr std::string_view kMagic = "VELK recovery 1\n";
+constexpr std::string_view kBaseMagic = "VELK recovery 2\n";
 constexpr std::string_view kSuffix = ".rec";
 constexpr std::string_view kLockSuffix = ".lock";
 
@@ -82,6 +83,66 @@ bool ParseNumber(std::string_view t, std::int64_t& v) {
   return true;
 }
 
+bool ParseSigned(std::string_view t, int& v) {
+  const bool minus = !t.empty() && t[0] == '-';
+  std::int64_t n = 0;
+  if (!ParseNumber(minus ? t.substr(1) : t, n) || n > 1000000000) return false;
+  v = static_cast<int>(minus ? -n : n);
+  return true;
+}
+
+// The blank-separated fields of a header value.
+std::vector<std::string_view> Fields(std::string_view v) {
+  std::vector<std::string_view> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t blank = v.find(' ', at);
+    out.push_back(v.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at));
+    if (blank == std::string_view::npos) return out;
+    at = blank + 1;
+  }
+}
+
+std::string SumText(std::string_view bytes) {
+  char sum[17];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(bytes)));
+  return sum;
+}
+
+// The lines after the two texts of a base copy.
+std::string EncodeBaseFacts(const BaseRecovery& b) {
+  std::string out;
+  auto columns = [&](const char* key, const std::vector<std::pair<char, std::string>>& cols) {
+    for (const auto& [kind, text] : cols) out += std::string(key) + " " + Hex(std::string(1, kind)) + " " + Hex(text) + "\n";
+  };
+  columns("wcol", b.WindowColumns);
+  columns("scol", b.SheetColumns);
+  for (const ComputedValue& v : b.ComputedValues)
+    out += "value " + std::to_string(std::max(0, v.Place)) + " " + Hex(v.Name) + " " + Hex(v.Value) + "\n";
+  return out;
+}
+
+bool DecodeBaseFacts(std::string_view rest, BaseRecovery& b) {
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos) return false;
+    const std::vector<std::string_view> f = Fields(rest.substr(0, nl));
+    rest.remove_prefix(nl + 1);
+    if ((f[0] == "wcol" || f[0] == "scol") && f.size() == 3) {
+      std::string kind, text;
+      if (!Unhex(f[1], kind) || kind.size() != 1 || !Unhex(f[2], text)) return false;
+      (f[0] == "wcol" ? b.WindowColumns : b.SheetColumns).emplace_back(kind[0], std::move(text));
+    } else if (f[0] == "value" && f.size() == 4) {
+      ComputedValue v;
+      if (!ParseSigned(f[1], v.Place) || v.Place < 0 || !Unhex(f[2], v.Name) || !Unhex(f[3], v.Value)) return false;
+      b.ComputedValues.push_back(std::move(v));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether the run that named its lock file `lock` still holds it.
 bool RunIsAlive(const std::string& lock) {
   const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -89,6 +150,18 @@ bool RunIsAlive(const std::string& lock) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// The type letters and notes of the columns of a table's image.
+std::vector<std::pair<char, std::string>> ColumnFacts(const TableImage& im) {
+  std::vector<std::pair<char, std::string>> out;
+  out.reserve(im.Cols.size());
+  std::size_t at = 0;
+  for (const NodeImage& c : im.Cols) {
+    out.emplace_back(c.Kind, im.ColTexts.substr(at, c.TextSize));
+    at += c.TextSize;
+  }
+  return out;
 }
 
 }  // namespace
@@ -107,35 +180,75 @@ std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& c
   out += "file " + Hex(fileName) + "\n";
   out += "caption " + Hex(caption) + "\n";
   out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
-  char sum[17];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(velkText)));
-  out += "size " + std::to_string(velkText.size()) + " " + sum + "\n\n";
+  out += "size " + std::to_string(velkText.size()) + " " + SumText(velkText) + "\n\n";
   out += velkText;
+  return out;
+}
+
+std::string EncodeBaseRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
+                                   std::string_view windowText, const BaseRecovery& base) {
+  std::string body(windowText);
+  body += base.SheetText;
+  body += EncodeBaseFacts(base);
+  std::string out(kBaseMagic);
+  out += "file " + Hex(fileName) + "\n";
+  out += "caption " + Hex(caption) + "\n";
+  out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
+  out += "base " + std::to_string(base.Mode) + " " + std::to_string(base.SubMode) + " " +
+         std::to_string(base.BaseState) + " " + std::to_string(base.SheetModified) + " " + Hex(base.FileStamp) + "\n";
+  out += "parts " + std::to_string(windowText.size()) + " " + std::to_string(base.SheetText.size()) + "\n";
+  out += "size " + std::to_string(body.size()) + " " + SumText(body) + "\n\n";
+  out += body;
   return out;
 }
 
 bool DecodeRecoveryCopy(std::string_view bytes, RecoveryCopy& copy) {
   copy.Damaged = true;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return false;
+  copy.IsBase = bytes.substr(0, kBaseMagic.size()) == kBaseMagic;
+  if (!copy.IsBase && bytes.substr(0, kMagic.size()) != kMagic) return false;
   std::string_view rest = bytes.substr(kMagic.size());
-  std::string_view file, caption, time, size;
-  if (!TakeLine(rest, "file", file) || !TakeLine(rest, "caption", caption) || !TakeLine(rest, "time", time) ||
-      !TakeLine(rest, "size", size))
+  std::string_view file, caption, time, base, parts, size;
+  if (!TakeLine(rest, "file", file) || !TakeLine(rest, "caption", caption) || !TakeLine(rest, "time", time))
     return false;
+  if (copy.IsBase && (!TakeLine(rest, "base", base) || !TakeLine(rest, "parts", parts))) return false;
+  if (!TakeLine(rest, "size", size)) return false;
   if (rest.empty() || rest[0] != '\n') return false;
   rest.remove_prefix(1);
   const std::size_t blank = size.find(' ');
   std::int64_t n = 0, t = 0;
   if (blank == std::string_view::npos || !ParseNumber(size.substr(0, blank), n) || !ParseNumber(time, t)) return false;
   if (static_cast<std::uint64_t>(n) != rest.size()) return false;
-  char sum[17];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(rest)));
-  if (size.substr(blank + 1) != sum) return false;
+  if (size.substr(blank + 1) != SumText(rest)) return false;
   if (!Unhex(file, copy.FileName) || !Unhex(caption, copy.Caption)) return false;
   copy.Time = t;
-  copy.Text = std::string(rest);
+  if (copy.IsBase) {
+    BaseRecovery b;
+    const std::vector<std::string_view> bf = Fields(base), pf = Fields(parts);
+    std::int64_t windowBytes = 0, sheetBytes = 0;
+    if (bf.size() != 5 || !ParseSigned(bf[0], b.Mode) || !ParseSigned(bf[1], b.SubMode) ||
+        !ParseSigned(bf[2], b.BaseState) || !ParseSigned(bf[3], b.SheetModified) || !Unhex(bf[4], b.FileStamp))
+      return false;
+    if (pf.size() != 2 || !ParseNumber(pf[0], windowBytes) || !ParseNumber(pf[1], sheetBytes) ||
+        static_cast<std::uint64_t>(windowBytes) + static_cast<std::uint64_t>(sheetBytes) > rest.size())
+      return false;
+    const std::size_t w = static_cast<std::size_t>(windowBytes), sh = static_cast<std::size_t>(sheetBytes);
+    b.SheetText = std::string(rest.substr(w, sh));
+    if (!DecodeBaseFacts(rest.substr(w + sh), b)) return false;
+    copy.Text = std::string(rest.substr(0, w));
+    copy.Base = std::move(b);
+  } else {
+    copy.Text = std::string(rest);
+  }
   copy.Damaged = false;
   return true;
+}
+
+std::string BaseFileStamp(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::string& ownRun) {
@@ -202,13 +315,9 @@ std::string RecoveryWriter::PathFor(int handle) const {
   return folder_ + "/" + run_ + "-" + std::to_string(handle) + std::string(kSuffix);
 }
 
-void RecoveryWriter::Write(int handle, TableImage snapshot, std::string caption, std::int64_t time) {
+void RecoveryWriter::Queue(Job job) {
   if (!Active()) return;
-  Job job;
-  job.handle = handle;
-  job.snapshot = std::move(snapshot);
-  job.caption = std::move(caption);
-  job.time = time;
+  const int handle = job.handle;
   {
     std::lock_guard<std::mutex> g(m_);
     // A newer state of the window replaces one still waiting.
@@ -219,18 +328,32 @@ void RecoveryWriter::Write(int handle, TableImage snapshot, std::string caption,
   cv_.notify_all();
 }
 
+void RecoveryWriter::Write(int handle, TableImage snapshot, std::string caption, std::int64_t time) {
+  Job job;
+  job.handle = handle;
+  job.snapshot = std::move(snapshot);
+  job.caption = std::move(caption);
+  job.time = time;
+  Queue(std::move(job));
+}
+
+void RecoveryWriter::WriteBase(int handle, TableImage snapshot, BaseSnapshot base, std::string caption,
+                               std::int64_t time) {
+  Job job;
+  job.handle = handle;
+  job.snapshot = std::move(snapshot);
+  job.isBase = true;
+  job.base = std::move(base);
+  job.caption = std::move(caption);
+  job.time = time;
+  Queue(std::move(job));
+}
+
 void RecoveryWriter::Remove(int handle) {
-  if (!Active()) return;
   Job job;
   job.handle = handle;
   job.remove = true;
-  {
-    std::lock_guard<std::mutex> g(m_);
-    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.handle == handle; }),
-                jobs_.end());
-    jobs_.push_back(std::move(job));
-  }
-  cv_.notify_all();
+  Queue(std::move(job));
 }
 
 void RecoveryWriter::Flush() {
@@ -255,6 +378,7 @@ void RecoveryWriter::Loop() {
     g.unlock();
     Do(job);
     job.snapshot = TableImage{};
+    job.base = BaseSnapshot{};
     g.lock();
     busy_ = false;
     cv_.notify_all();
@@ -266,6 +390,30 @@ void RecoveryWriter::Do(Job& job) {
   std::string error;
   if (job.remove) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) error = path + ": " + std::strerror(errno);
+  } else if (job.isBase) {
+    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
+    std::string text;
+    BaseRecovery b;
+    b.Mode = job.base.Mode;
+    b.SubMode = job.base.SubMode;
+    b.BaseState = job.base.BaseState;
+    b.ComputedValues = std::move(job.base.ComputedValues);
+    b.WindowColumns = ColumnFacts(job.snapshot);
+    std::string file;
+    bool ok = EncodeVelkText(*record, text, error);
+    if (ok && job.base.Sheet.Header) {
+      const std::unique_ptr<okno2> sheet = BuildRecord(job.base.Sheet);
+      ok = EncodeVelkText(*sheet, b.SheetText, error);
+      b.SheetColumns = ColumnFacts(job.base.Sheet);
+      file = sheet->FileName;
+      b.SheetModified = sheet->Modified;
+      b.FileStamp = BaseFileStamp(file);
+    }
+    if (ok) {
+      ReplaceOptions o;
+      o.followLinks = false;
+      ReplaceFileContents(path, EncodeBaseRecoveryCopy(file, job.caption, job.time, text, b), error, o);
+    }
   } else {
     const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;

@@ -15,6 +15,25 @@
 //   size <bytes of the table text> <their FNV-1a checksum, 16 hex digits>
 //   <an empty line, then the table text>
 //
+// The copy of a base window (an open base, or a new base being defined) is
+// of the second form: what the VELK data format keeps of its two records,
+// and what it does not keep (the columns' type letters and notes, the
+// window's state), so that the base comes back as the window had it.
+//
+//   VELK recovery 2
+//   file <the base file, as hex bytes; empty for a new base never saved>
+//   caption <the name the base went by (its tab), UTF-8 as hex bytes>
+//   time <the time of the last change>
+//   base <Mode> <SubMode> <FirstWin.BaseState> <the sheet's Modified> <the base file's stamp, hex>
+//   parts <bytes of the window's text> <bytes of the sheet's text>
+//   size <bytes of all that follows the empty line> <their checksum>
+//   <an empty line, then the base window in the VELK data format, the
+//    stored-base sheet in the VELK data format (nothing when there was
+//    none), and one line per further fact:
+//      wcol <type letter, 2 hex digits> <the notes, hex>   (per window column)
+//      scol <type letter, 2 hex digits> <the notes, hex>   (per sheet column)
+//      value <place> <name, hex> <value, hex>   (a kept computed value)>
+//
 // Every running editor holds a lock on its file "<run>.lock" in the folder;
 // copies whose run holds no lock any more are the ones left over.
 #pragma once
@@ -27,6 +46,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
@@ -39,21 +59,51 @@ namespace velk {
 // HOME tells where the user's state goes.
 std::string RecoveryFolder(platform::SystemShell& system);
 
+// What a base window's copy keeps beyond the window's table text.
+struct BaseRecovery {
+  int Mode = 0, SubMode = 0, BaseState = -1;
+  int SheetModified = 0;  // records were deleted from the stored-base sheet since the base file was written
+  // The base file as it was when the copy was written (BaseFileStamp);
+  // empty when there was none.
+  std::string FileStamp;
+  std::string SheetText;  // the stored-base sheet in the VELK data format; empty: none
+  // The type letter and the notes of every column node, in order.
+  std::vector<std::pair<char, std::string>> WindowColumns, SheetColumns;
+  std::vector<ComputedValue> ComputedValues;
+};
+
 // What a copy says about itself.
 struct RecoveryCopy {
   std::string Path;      // the copy itself
   std::string FileName;  // the table's own file (empty: never saved)
   std::string Caption;   // UTF-8
   std::int64_t Time = 0;
-  std::string Text;      // the table in the VELK data format
+  std::string Text;      // the table (of a base: the base window) in the VELK data format
   bool Damaged = false;  // the copy cannot be trusted; it is kept and never used
+  bool IsBase = false;   // the copy of a base window
+  BaseRecovery Base;     // of a base window's copy
 };
 
 // The bytes of a copy, and the reverse. A copy whose header is not whole,
 // whose size or checksum is wrong, is damaged.
 std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
                                std::string_view velkText);
+std::string EncodeBaseRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
+                                   std::string_view windowText, const BaseRecovery& base);
+// Decodes both forms.
 bool DecodeRecoveryCopy(std::string_view bytes, RecoveryCopy& copy);
+
+// What tells whether the file at `path` was changed: its device, inode, size
+// and time of last change; empty when there is no such file.
+std::string BaseFileStamp(const std::string& path);
+
+// A base window's state for its copy: the stored-base sheet (an empty image,
+// Header null, when there is none) and the window's fields.
+struct BaseSnapshot {
+  TableImage Sheet;
+  int Mode = 0, SubMode = 0, BaseState = -1;
+  std::vector<ComputedValue> ComputedValues;
+};
 
 // The copies in `folder` left by runs of the editor that ended, oldest
 // first; `ownRun` (this run's name) is never among them.
@@ -79,6 +129,9 @@ class RecoveryWriter {
   std::string PathFor(int handle) const;
 
   void Write(int handle, TableImage snapshot, std::string caption, std::int64_t time);
+  // The copy of a base window: `snapshot` the window, `base` its sheet and
+  // state. The base file's stamp is taken when the copy is written.
+  void WriteBase(int handle, TableImage snapshot, BaseSnapshot base, std::string caption, std::int64_t time);
   void Remove(int handle);
   // Waits until everything handed over is done.
   void Flush();
@@ -90,10 +143,13 @@ class RecoveryWriter {
     int handle = 0;
     bool remove = false;
     TableImage snapshot;
+    bool isBase = false;
+    BaseSnapshot base;
     std::string caption;
     std::int64_t time = 0;
   };
   void Loop();
+  void Queue(Job job);
   void Do(Job& job);
 
   std::string folder_;

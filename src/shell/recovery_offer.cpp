@@ -1,13 +1,46 @@
 #include "shell/recovery_offer.h"
 
 #include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
+#include "files/velk_format.h"
+#include "model/base_marks.h"
+#include "model/registry.h"
+#include "model/undo.h"
+#include "shell/base_commands.h"
+#include "shell/file_commands.h"
+#include "shell/messages.h"
+#include "shell/tabs.h"
 
 namespace velk::shell {
 
 namespace {
 
 bool IsTableWindow(const okno2& w) { return w.Handle > 0 && w.FirstRow && w.Name.rfind("Wnd", 0) == 0; }
+
+// The window of an open base, active or parked.
+bool IsBaseWindow(const okno2& w) {
+  return w.Handle > 0 && w.FirstRow && (w.Name == kBaseWindowName || w.Name.rfind(kParkedBasePrefix, 0) == 0);
+}
+
+// The stored-base sheet of a base window: "TCTB" for "GNRL", "TCTB." + n for
+// "GNRL." + n.
+okno2* SheetOf(const Session& s, const okno2& base) {
+  return RecordNamed(s, std::string(kStoredBaseName) + base.Name.substr(std::string(kBaseWindowName).size()));
+}
+
+// The name a base goes by: its tab's caption (the file name, or "New
+// DataBase"), else the window's.
+std::string BaseName(const Session& s, const okno2& base) {
+  if (base.TabNo >= 1 && base.TabNo <= static_cast<int>(s.Shell.Tabs.size())) {
+    const std::string& tab = s.Shell.Tabs[static_cast<std::size_t>(base.TabNo - 1)].Caption;
+    if (!tab.empty()) return tab;
+  }
+  const auto it = s.Shell.Windows.find(base.Handle);
+  return it != s.Shell.Windows.end() ? it->second.Caption : std::string();
+}
 
 std::string LocalTime(std::int64_t t) {
   const std::time_t tt = static_cast<std::time_t>(t);
@@ -18,17 +51,126 @@ std::string LocalTime(std::int64_t t) {
   return buf;
 }
 
+// The copy's text read into a record of its own, outside the registry; null
+// when the reader refuses it (it has said so) or when the columns' facts do
+// not fit its columns.
+std::unique_ptr<okno2> ReadApart(Session& s, const std::string& text,
+                                 const std::vector<std::pair<char, std::string>>& columns) {
+  auto rec = std::make_unique<okno2>();
+  okno2* const keep = s.CurWin;
+  s.CurWin = rec.get();
+  const std::uint8_t result = ReadVelkBytes(s, text, std::string());
+  s.CurWin = keep;
+  if (result != kReadOk) return nullptr;
+  std::size_t n = 0;
+  for (const uzel* c = rec->FirstCol; c; c = c->Next) ++n;
+  if (n != columns.size()) return nullptr;
+  std::size_t i = 0;
+  for (uzel* c = rec->FirstCol; c; c = c->Next, ++i) {
+    c->Kind = columns[i].first;
+    c->Text = columns[i].second;
+  }
+  return rec;
+}
+
+// The row marks a base window can hold: an edit mark 0..3, an insert
+// position only on an inserted row and inside its line.
+bool MarksSound(const okno2& w) {
+  for (const uzel* r = w.FirstRow; r; r = r->Next) {
+    const int mark = EditMark(r), at = InsertPos(r);
+    if (mark < kRowUnchanged || mark > kRowChangedScrollable) return false;
+    if (at != 0 && (mark != kRowInserted || at < 0 || at > static_cast<int>(r->Text.size()))) return false;
+  }
+  return true;
+}
+
+bool KnownMode(int mode) {
+  return mode == kModeNewBase || mode == kModeOnConditionRow || mode == kModeEditing || mode == kModeOpenedEmpty;
+}
+
+// `to` takes the rows and columns of `from` and the fields the copy keeps of
+// the table; its name, handle, tab, file and place on the screen stay.
+void TakeTable(Session& s, okno2& to, okno2& from) {
+  FreeRecordNodes(s, to);
+  to.FirstRow = from.FirstRow;
+  to.LastRow = from.LastRow;
+  to.FirstCol = from.FirstCol;
+  to.LastCol = from.LastCol;
+  to.CurRow = from.CurRow;
+  to.CurCol = from.CurCol;
+  to.TopRowSeen = nullptr;
+  from.FirstRow = from.LastRow = from.FirstCol = from.LastCol = from.CurRow = from.CurCol = nullptr;
+  to.NewFlag = from.NewFlag;
+  to.LevelLock = from.LevelLock;
+  to.ScrollX = from.ScrollX;
+  to.ScrollY = from.ScrollY;
+  to.CurLineNo = from.CurLineNo;
+  to.CursorX = from.CursorX;
+  to.Reserved1 = from.Reserved1;
+  to.Reserved2 = from.Reserved2;
+  to.Reserved3 = from.Reserved3;
+  to.AddrLines = std::move(from.AddrLines);
+  // Nothing before the restored state can be undone: the steps were of
+  // other nodes.
+  UndoBarrier(to);
+}
+
+// A base read from the file at `path` is open (active, parked or set aside).
+bool BaseIsOpen(const Session& s, const std::string& path) {
+  for (const okno2* r = s.FirstWin; r; r = r->NextWin) {
+    if (r->Name.rfind(kStoredBaseName, 0) != 0 || r->FileName.empty()) continue;
+    std::error_code ec;
+    if (r->FileName == path || std::filesystem::equivalent(r->FileName, path, ec)) return true;
+  }
+  return false;
+}
+
+void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecovery& b) {
+  base->Mode = b.Mode;
+  base->SubMode = b.SubMode;
+  base->ComputedValues = b.ComputedValues;
+  base->Modified = 1;
+  if (s.FirstWin) s.FirstWin->BaseState = b.BaseState;
+  s.CurWin = base;
+  LoadContext(s);
+  StoreContext(s);
+  // Show formulas or values as the window did.
+  s.Shell.RadBut.Down = b.SubMode == kSubModeFormulas;
+  s.Shell.RadBut.Enabled = b.SubMode == kSubModeFormulas || b.SubMode == kSubModeValues;
+  w.SendToMain(kMainButtonStates, 3, 0);
+  w.Send(base->Handle, kMsgRepaint, kRepaintFull);
+  w.Send(base->Handle, kMsgRepaint, kRepaintAfterGate);
+  s.CurWin = base;
+  LoadContext(s);
+}
+
 }  // namespace
 
 void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now) {
   if (!writer.Active()) return;
   for (okno2* w = s.FirstWin; w; w = w->NextWin) {
-    if (!IsTableWindow(*w)) continue;
+    const bool table = IsTableWindow(*w);
+    const bool base = !table && IsBaseWindow(*w);
+    if (!table && !base) continue;
     const int h = w->Handle;
+    // A base window is modified from its first edit (a record deleted from
+    // its stored-base sheet too) until the general input writes the base, as
+    // its close request knows it.
     if (w->Modified) {
       if (state.Written.count(h) && !state.Changed.count(h)) continue;
-      const auto it = s.Shell.Windows.find(h);
-      writer.Write(h, CaptureTable(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
+      if (table) {
+        const auto it = s.Shell.Windows.find(h);
+        writer.Write(h, CaptureTable(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
+      } else {
+        BaseSnapshot b;
+        okno2* const sheet = SheetOf(s, *w);
+        if (sheet && sheet->FirstRow) b.Sheet = CaptureTable(*sheet);
+        b.Mode = w->Mode;
+        b.SubMode = w->SubMode;
+        b.BaseState = s.FirstWin ? s.FirstWin->BaseState : kBaseStateNone;
+        b.ComputedValues = w->ComputedValues;
+        writer.WriteBase(h, CaptureTable(*w), std::move(b), BaseName(s, *w), now);
+      }
       state.Written.insert(h);
       state.Changed.erase(h);
     } else if (state.Written.count(h)) {
@@ -51,6 +193,59 @@ std::string RecoveryQuestion(const std::vector<RecoveryCopy>& copies) {
     text += "  " + name + "  (" + LocalTime(c.Time) + ")\n";
   }
   return text + kRecoveryAsk;
+}
+
+BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy) {
+  const BaseRecovery& b = copy.Base;
+  if (!copy.IsBase || copy.Damaged || (!KnownMode(b.Mode) && b.Mode != kModeNewBaseFromOpen))
+    return BaseRestore::Damaged;
+  std::unique_ptr<okno2> window = ReadApart(s, copy.Text, b.WindowColumns);
+  if (!window || !MarksSound(*window)) return BaseRestore::Damaged;
+  // A new base defined from an open one needs the base it started from,
+  // which is not kept: its rows come back as a table.
+  if (b.Mode == kModeNewBaseFromOpen) return BaseRestore::AsTableNewBase;
+  std::unique_ptr<okno2> sheet;
+  if (!b.SheetText.empty() && !(sheet = ReadApart(s, b.SheetText, b.SheetColumns))) return BaseRestore::Damaged;
+
+  if (b.Mode == kModeNewBase || copy.FileName.empty()) {
+    // A new base: defined again in a window of its own, with no other base open.
+    if (RecordNamed(s, kBaseWindowName) || s.Menu.OpenBaseChecked || s.BaseBuilding == 1)
+      return BaseRestore::AsTableNewBase;
+    NewBase(s, w);
+    okno2* const base = RecordNamed(s, kBaseWindowName);
+    if (!base) return BaseRestore::AsTableNewBase;
+    TakeTable(s, *base, *window);
+    Finish(s, w, base, b);
+    return BaseRestore::RestoredNewBase;
+  }
+
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(copy.FileName, ec) || BaseIsOpen(s, copy.FileName) || s.BaseBuilding == 1)
+    return BaseRestore::AsTable;
+  // The base file as it is now, before the open-base command reads it.
+  const std::string stamp = BaseFileStamp(copy.FileName);
+  if (!OpenBase(s, w, copy.FileName)) return BaseRestore::AsTable;
+  okno2* const base = RecordNamed(s, kBaseWindowName);
+  okno2* const stored = RecordNamed(s, kStoredBaseName);
+  if (!base || !stored) return BaseRestore::AsTable;
+  const bool unchanged = sheet && !b.FileStamp.empty() && stamp == b.FileStamp;
+  if (unchanged) {
+    TakeTable(s, *stored, *sheet);
+    stored->Modified = b.SheetModified ? 1 : 0;
+  }
+  TakeTable(s, *base, *window);
+  Finish(s, w, base, b);
+  return unchanged ? BaseRestore::Restored : BaseRestore::RestoredOverChangedFile;
+}
+
+RecoveryCopy AsTableCopy(const RecoveryCopy& copy) {
+  RecoveryCopy t;
+  t.Path = copy.Path;
+  t.Caption = copy.FileName.empty() ? copy.Caption : FileNameOf(copy.FileName);
+  t.Time = copy.Time;
+  t.Text = copy.Text;
+  t.IsBase = true;
+  return t;
 }
 
 }  // namespace velk::shell

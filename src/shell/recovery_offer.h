@@ -1,6 +1,7 @@
 // The recovery copies as the editor uses them (files/recovery.h): which
-// windows are written at the next turn of the background writer, and the
-// question at start-up about the copies a run that ended left behind.
+// windows are written at the next turn of the background writer, the
+// question at start-up about the copies a run that ended left behind, and
+// the restoring of a base window's copy.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "files/recovery.h"
 #include "model/session.h"
+#include "platform/table_windows.h"
 
 namespace velk::shell {
 
@@ -25,6 +27,18 @@ inline constexpr const char* kRecoveryFound = "Найдены несохранё
 inline constexpr const char* kRecoveryAsk =
     "Восстановить?\n\"Да\" открывает их, \"Нет\" оставляет на потом, \"Отмена\" удаляет их.";
 inline constexpr const char* kRecoveryDamaged = "Копия несохранённых изменений повреждена и не будет использована: ";
+// A base copy that could not come back as a base: its rows are in a table
+// window of their own, never saved (followed by the base file's name).
+inline constexpr const char* kRecoveryBaseAsTable =
+    "База не открывается: её несохранённые записи восстановлены в окно таблицы. База: ";
+inline constexpr const char* kRecoveryNewBaseAsTable =
+    "Новую базу нельзя восстановить, пока открыта другая база: её записи восстановлены в окно таблицы. База: ";
+// The base file changed after the copy was written: the window's records go
+// into the base as it is now; records deleted in the run that ended are
+// still in it.
+inline constexpr const char* kRecoveryBaseChanged =
+    "Файл базы изменён после сохранения копии. Изменённые и новые записи восстановлены и войдут в базу при общем "
+    "вводе; записи, удалённые до сбоя, остались в базе: ";
 
 // What the editor knows about its windows' copies.
 struct RecoveryState {
@@ -37,11 +51,50 @@ struct RecoveryState {
 // stamped with `now`; a window whose changes were saved loses its copy.
 void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now);
 
+// One turn writes the table windows and the base windows: an open base
+// ("GNRL", or parked "GNRL." + n) whose window or stored-base sheet holds
+// unsaved work, and a new base being defined, are written with
+// RecoveryWriter::WriteBase.
+
 // A window closed: its copy goes.
 void RecoveryWindowClosed(RecoveryWriter& writer, RecoveryState& state, int handle);
 
 // The question about the copies that can be used: their files (or captions)
 // and times of the last change, in local time.
 std::string RecoveryQuestion(const std::vector<RecoveryCopy>& copies);
+
+// What became of a base window's copy.
+enum class BaseRestore {
+  // The base is open with the copy's rows, marks, notes and state, modified:
+  // the next general input merges them into the base file.
+  Restored,
+  // The same over the base file as it is now, which changed after the copy
+  // was written (kRecoveryBaseChanged): records the stored-base sheet had
+  // lost by deletion are not deleted again.
+  RestoredOverChangedFile,
+  // A new base never saved, open again as a new base being defined.
+  RestoredNewBase,
+  // Not as a base: the base file is gone or does not open (kRecoveryBaseAsTable),
+  // or a new base cannot be defined now (kRecoveryNewBaseAsTable). The caller
+  // restores AsTableCopy(copy) as a table window never saved.
+  AsTable,
+  AsTableNewBase,
+  // The copy does not read back: reported as damaged, kept.
+  Damaged,
+};
+
+// Brings a base window's copy back: an open base is opened from its file as
+// the open-base command opens it (OpenBase), and the window then gets the
+// copy's rows with their edit marks, its columns' notes, its Mode and
+// SubMode; while the base file is as it was when the copy was written, the
+// stored-base sheet gets the copy's too (records deleted since the last
+// write). A new base is made by the new-base command, with no other base
+// open. The texts are read before anything is opened: a copy they refuse
+// opens nothing. The records are current and their context loaded.
+BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy);
+
+// A base copy as the copy of a table window never saved: the base window's
+// text with its row marks cleared, captioned after the base.
+RecoveryCopy AsTableCopy(const RecoveryCopy& copy);
 
 }  // namespace velk::shell

@@ -4,6 +4,7 @@
 #include "model/registry.h"
 #include "model/undo.h"
 #include "ui/childwin.h"
+#include "shell/display.h"
 #include "shell/edit_menu.h"
 #include "ui/find_bar.h"
 #include "ui/main_form.h"
@@ -22,6 +23,7 @@ void TMDIChild::OpenFindBar() {
     connect(Finder->MatchCase, &QCheckBox::toggled, this, [this](bool on) { s_.Find.MatchCase = on; });
   }
   Finder->Open(QString::fromStdString(Cp1251ToUtf8(s_.Find.Text)), s_.Find.MatchCase);
+  if (FldTbl->isVisible()) Finder->Avoid(FldTbl->geometry(), shell::kScrollBarSize);
 }
 
 void TMDIChild::FindAgain(bool backward) {
@@ -54,7 +56,11 @@ void TMDIChild::FindAgain(bool backward) {
   main_.SendMessage(kMainButtonStates, 2, 0);
   FldTbl->setCursorPosition(0);
   RepaintTable(kRepaintFull);
-  if (Finder && Finder->isVisible()) Finder->Text->setFocus();
+  if (Finder && Finder->isVisible()) {
+    // The cell found stays in sight: the edit box stands on it.
+    Finder->Avoid(FldTbl->geometry(), shell::kScrollBarSize);
+    Finder->Text->setFocus();
+  }
 }
 
 void TMDIChild::BeginEdit(StepKind kind) {

@@ -55,6 +55,14 @@ void FindBar::Open(const QString& text, bool matchCase) {
   Text->selectAll();
 }
 
+void FindBar::Avoid(const QRect& cell, int bottomMargin) {
+  QWidget* p = parentWidget();
+  if (!p) return;
+  const int x = std::max(0, p->width() - width());
+  const QRect top(x, 0, width(), height());
+  move(x, top.intersects(cell) ? std::max(0, p->height() - bottomMargin - height()) : 0);
+}
+
 void FindBar::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     hide();

@@ -1,5 +1,6 @@
 // The find bar of a table window: a text field, "Найти далее", "Найти ранее"
-// and the match-case box, laid over the window's top right corner. It only
+// and the match-case box, laid over the window's top right corner, or over
+// its bottom right corner while the cell found would be under it. It only
 // collects what to look for; the table window runs the search.
 #pragma once
 
@@ -19,6 +20,10 @@ class FindBar : public QFrame {
   // Shows the bar over the parent's top right corner with `text` selected
   // in the field, which takes the focus.
   void Open(const QString& text, bool matchCase);
+
+  // Puts the bar in the top right corner, or in the bottom right one (above
+  // `bottomMargin` pixels of the parent) when the top would cover `cell`.
+  void Avoid(const QRect& cell, int bottomMargin);
 
   QLineEdit* Text = nullptr;
   QPushButton* Next = nullptr;

@@ -145,6 +145,9 @@ class TMainForm : public QMainWindow {
   void OfferRecovery();
   // Opens a copy as a changed table window; false when its table cannot be read.
   bool RestoreCopy(const RecoveryCopy& copy);
+  // A base window's copy: the base opened from its file (or a new base) with
+  // the copy's rows, marks and notes; a table window when that cannot be.
+  bool RestoreBaseCopy(const RecoveryCopy& copy);
   // One turn of the recovery copies now.
   void RecoveryTurnNow();
   std::unique_ptr<RecoveryWriter> Recovery;

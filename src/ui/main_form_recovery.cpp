@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -12,8 +13,10 @@
 #include "files/velk_format.h"
 #include "model/registry.h"
 #include "shell/file_commands.h"
+#include "model/base_marks.h"
 #include "shell/messages.h"
 #include "ui/childwin.h"
+#include "ui/form_windows.h"
 #include "ui/main_form.h"
 
 namespace velk::ui {
@@ -90,9 +93,14 @@ void TMainForm::OfferRecovery() {
   const platform::MsgAnswer a = s_.Messages().Show(platform::MsgIcon::Confirmation,
                                                    platform::MsgButtons::YesNoCancel, shell::RecoveryQuestion(usable));
   if (a == platform::MsgAnswer::No) return;
+  // The open bases first, each opened from its file as the open-base command
+  // opens it; a new base only after them, when no base is open.
+  std::stable_partition(usable.begin(), usable.end(), [](const RecoveryCopy& c) {
+    return c.IsBase && !c.FileName.empty() && !DefiningNewBase(c.Base.Mode);
+  });
   for (const RecoveryCopy& c : usable) {
     if (a == platform::MsgAnswer::Yes) {
-      if (!RestoreCopy(c)) {
+      if (!(c.IsBase ? RestoreBaseCopy(c) : RestoreCopy(c))) {
         s_.Messages().Inform(std::string(shell::kRecoveryDamaged) + c.Path);
         continue;
       }
@@ -103,6 +111,31 @@ void TMainForm::OfferRecovery() {
     ::unlink(c.Path.c_str());
   }
   Mirror();
+}
+
+bool TMainForm::RestoreBaseCopy(const RecoveryCopy& copy) {
+  FormWindows windows(*this);
+  const shell::BaseRestore done = shell::RestoreBaseCopy(s_, windows, copy);
+  Mirror();
+  const std::string name = copy.FileName.empty() ? copy.Caption : copy.FileName;
+  switch (done) {
+    case shell::BaseRestore::Damaged: return false;
+    case shell::BaseRestore::AsTable:
+    case shell::BaseRestore::AsTableNewBase:
+      // Nothing is lost: the rows are in a table window never saved.
+      if (!RestoreCopy(shell::AsTableCopy(copy))) return false;
+      s_.Messages().Inform(std::string(done == shell::BaseRestore::AsTable ? shell::kRecoveryBaseAsTable
+                                                                           : shell::kRecoveryNewBaseAsTable) +
+                           name);
+      return true;
+    case shell::BaseRestore::RestoredOverChangedFile:
+      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name);
+      break;
+    case shell::BaseRestore::Restored:
+    case shell::BaseRestore::RestoredNewBase: break;
+  }
+  if (const okno2* base = RecordNamed(s_, kBaseWindowName)) RecoveryMarks.Changed.insert(base->Handle);
+  return true;
 }
 
 bool TMainForm::RestoreCopy(const RecoveryCopy& copy) {
@@ -126,6 +159,10 @@ bool TMainForm::RestoreCopy(const RecoveryCopy& copy) {
     return false;
   }
   okno2* rec = s_.CurWin;
+  // The rows of a base window as a table: the base's edit marks mean
+  // nothing there.
+  if (copy.IsBase)
+    for (uzel* r = rec->FirstRow; r; r = r->Next) r->StartPos = r->EndPos = 0;
   rec->Name.clear();
   rec->Kind = kKindTable;
   rec->FileName = copy.FileName;

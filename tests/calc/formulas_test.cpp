@@ -322,6 +322,21 @@ TEST(FormulaTree, InnerFixedColumnsGiveTheNodeValue) {
   std::string text = "Item+1";
   ComputeFormula(s, Nth(s.FirstRow, 4), sum, text);
   EXPECT_EQ(text, "");
+
+  // The cache finds a column by the names row as it is now: renamed in the
+  // middle of a run, the old name names nothing and the new one the column.
+  uzel* names = Nth(s.FirstRow, 1);
+  names->Text.replace(11, 5, "Cost ");
+  uzel* row = Nth(s.FirstRow, 2);
+  for (const auto& [formula, value] : std::vector<std::pair<std::string, std::string>>{
+           {"Rate*Price", ""}, {"Rate*Cost", "20,00"}, {"2*Cost", "20,00"}}) {
+    std::string plain = formula;
+    ComputeFormula(s, row, sum, plain);
+    std::string cached = formula;
+    ComputeFormula(s, row, sum, cached, cache);
+    EXPECT_EQ(plain, value) << formula;
+    EXPECT_EQ(cached, value) << formula;
+  }
 }
 
 

@@ -42,9 +42,71 @@ TEST(RecoveryCopyTest, DecodesWhatWasEncodedAndRefusesEveryDamage) {
       {"cut short in the header", bytes.substr(0, 30)},
       {"a byte of the table changed", flipped},
       {"longer than it says", bytes + "x"},
-      {"another format", "VELK recovery 2\n" + bytes.substr(16)},
+      {"another format", "VELK recovery 9\n" + bytes.substr(16)},
+      {"a table copy that says it is a base's", "VELK recovery 2\n" + bytes.substr(16)},
   };
   for (const Case& d : damaged) {
+    RecoveryCopy x;
+    EXPECT_FALSE(DecodeRecoveryCopy(d.bytes, x)) << d.what;
+    EXPECT_TRUE(x.Damaged) << d.what;
+  }
+}
+
+// A base window's copy keeps what the data format does not: the columns'
+// type letters and notes, the window's state, the kept computed values, the
+// stored-base sheet and the stamp of the base file.
+TEST(RecoveryCopyTest, ABaseCopyKeepsItsSheetNotesAndStateAndRefusesEveryDamage) {
+  BaseRecovery b;
+  b.Mode = 19;
+  b.SubMode = -1;
+  b.BaseState = 120;
+  b.SheetModified = 1;
+  b.FileStamp = "1:2:3:4.5:6.7";
+  b.SheetText = "the sheet\r\n";
+  b.WindowColumns = {{'C', "#4#9\xc0\xed;#6#9a;b;"}, {'4', ""}, {0, "\n \x01"}};
+  b.SheetColumns = {{'F', ""}};
+  b.ComputedValues = {{2, "\xd1\xf3\xec", "12,50"}, {0, "", ""}};
+  const std::string bytes = EncodeBaseRecoveryCopy("/b/stock.bdt", "stock.bdt", 99, "the window\r\n", b);
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(bytes, c));
+  EXPECT_TRUE(c.IsBase);
+  EXPECT_EQ(c.FileName, "/b/stock.bdt");
+  EXPECT_EQ(c.Caption, "stock.bdt");
+  EXPECT_EQ(c.Time, 99);
+  EXPECT_EQ(c.Text, "the window\r\n");
+  EXPECT_EQ(c.Base.Mode, 19);
+  EXPECT_EQ(c.Base.SubMode, -1);
+  EXPECT_EQ(c.Base.BaseState, 120);
+  EXPECT_EQ(c.Base.SheetModified, 1);
+  EXPECT_EQ(c.Base.FileStamp, b.FileStamp);
+  EXPECT_EQ(c.Base.SheetText, b.SheetText);
+  EXPECT_EQ(c.Base.WindowColumns, b.WindowColumns);
+  EXPECT_EQ(c.Base.SheetColumns, b.SheetColumns);
+  ASSERT_EQ(c.Base.ComputedValues.size(), 2u);
+  EXPECT_EQ(c.Base.ComputedValues[0].Place, 2);
+  EXPECT_EQ(c.Base.ComputedValues[0].Name, "\xd1\xf3\xec");
+  EXPECT_EQ(c.Base.ComputedValues[0].Value, "12,50");
+
+  // Damage that keeps the checksum right is refused by what the header says.
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string x = bytes;
+    x.replace(x.find(from), from.size(), to);
+    return x;
+  };
+  std::string flipped = bytes;
+  flipped[flipped.size() - 2] ^= 1;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } damaged[] = {
+      {"a byte of the facts changed", flipped},
+      {"cut short", bytes.substr(0, bytes.size() - 3)},
+      {"no parts line", with("parts ", "party ")},
+      {"parts longer than the copy", with("parts 12 11", "parts 12 900")},
+      {"a state that is no number", with("base 19 ", "base x9 ")},
+      {"a state field missing", with(" 120 1 ", " 120 ")},
+  };
+  for (const auto& d : damaged) {
     RecoveryCopy x;
     EXPECT_FALSE(DecodeRecoveryCopy(d.bytes, x)) << d.what;
     EXPECT_TRUE(x.Damaged) << d.what;
@@ -113,6 +175,51 @@ TEST_F(RecoveryWriterTest, WritesTheTableAsTheWriterWouldAndRemovesIt) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_FALSE(left[0].Damaged);
   EXPECT_EQ(left[0].Text.substr(0, 10), ReadBytes(out).substr(0, 10));
+}
+
+TEST_F(RecoveryWriterTest, ABaseWindowsCopyHoldsItsSheetAndTheStampOfItsFile) {
+  okno2* sheet = test::TwoLevelTree(s);
+  fs::create_directories(dir);
+  sheet->FileName = dir + "/stock.bdt";
+  WriteBytes(sheet->FileName, "the base file");
+  sheet->Modified = 1;
+  sheet->FirstCol->Kind = 'C';
+  okno2* win = test::TwoLevelTree(s);
+  win->FirstCol->Text = "#4#9old;";
+  win->FirstCol->Kind = 'F';
+  std::string sheetText, winText, error;
+  ASSERT_TRUE(EncodeVelkText(*sheet, sheetText, error));
+  ASSERT_TRUE(EncodeVelkText(*win, winText, error));
+  RecoveryWriter writer(Folder());
+  BaseSnapshot b;
+  b.Sheet = CaptureTable(*sheet);
+  b.Mode = 20;
+  b.SubMode = 12;
+  b.ComputedValues = {{1, "n", "v"}};
+  writer.WriteBase(3, CaptureTable(*win), std::move(b), "stock.bdt", 5);
+  writer.Flush();
+  EXPECT_EQ(writer.LastError(), "");
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(ReadBytes(writer.PathFor(3)), c));
+  EXPECT_TRUE(c.IsBase);
+  EXPECT_EQ(c.FileName, sheet->FileName);
+  EXPECT_EQ(c.Text, winText);
+  EXPECT_EQ(c.Base.SheetText, sheetText);
+  EXPECT_EQ(c.Base.FileStamp, BaseFileStamp(sheet->FileName));
+  EXPECT_FALSE(c.Base.FileStamp.empty());
+  EXPECT_EQ(c.Base.SheetModified, 1);
+  EXPECT_EQ(c.Base.Mode, 20);
+  EXPECT_EQ(c.Base.SubMode, 12);
+  ASSERT_FALSE(c.Base.WindowColumns.empty());
+  EXPECT_EQ(c.Base.WindowColumns[0], (std::pair<char, std::string>{'F', "#4#9old;"}));
+  EXPECT_EQ(c.Base.SheetColumns[0].first, 'C');
+  ASSERT_EQ(c.Base.ComputedValues.size(), 1u);
+  // The stamp tells a file written again from the one the copy was taken over.
+  const std::string stamp = c.Base.FileStamp;
+  fs::remove(sheet->FileName);
+  WriteBytes(sheet->FileName, "the base file");
+  EXPECT_NE(BaseFileStamp(sheet->FileName), stamp);
+  EXPECT_EQ(BaseFileStamp(dir + "/none.bdt"), "");
 }
 
 TEST_F(RecoveryWriterTest, LeftoverCopiesOfEndedRunsOldestFirstDamagedOnesMarked) {

@@ -104,5 +104,28 @@ TEST_F(FindTest, TheFindBarAndTheEditMenu) {
   EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), test::text::kFindWrappedToTop);
 }
 
+TEST_F(FindTest, TheBarNeverCoversTheCellFound) {
+  OpenWide();
+  // Words in the wide column that reaches the view's right edge, under the
+  // bar's top right corner in the first body row, low in the view in the
+  // other.
+  Row(1)->Text.replace(13, 5, "first");
+  Row(R - 1)->Text.replace(13, 4, "last");
+  w->OpenFindBar();
+  ASSERT_TRUE(w->Finder->isVisible());
+  struct Step {
+    const char* word;
+    bool atTop;
+  };
+  for (const Step& st : {Step{"first", false}, Step{"last", true}, Step{"first", false}}) {
+    SCOPED_TRACE(st.word);
+    w->Finder->Text->setText(QString::fromUtf8(st.word));
+    w->Finder->Next->click();
+    ASSERT_EQ(BoxText().substr(0, std::string(st.word).size()), st.word);
+    EXPECT_FALSE(w->Finder->geometry().intersects(w->FldTbl->geometry()));
+    EXPECT_EQ(w->Finder->y() == 0, st.atTop);
+  }
+}
+
 }  // namespace
 }  // namespace velk::test
