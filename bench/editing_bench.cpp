@@ -28,7 +28,8 @@ constexpr int kRows = 100000;
 const std::vector<int> kBorders = {1, 8, 17, 28, 39, 50, 61, 72, 83};
 enum Column { kRoot, kChild, kName, kQty, kPrice, kSum, kNote, kCode };
 
-void PutCell(std::string& line, int col, const std::string& text) {
+template <class Line>
+void PutCell(Line& line, int col, const std::string& text) {
   const int start = kBorders[static_cast<std::size_t>(col)] + 1;
   line.replace(static_cast<std::size_t>(start - 1), text.size(), text);
 }
@@ -129,7 +130,7 @@ void BM_TypeIntoCellWithRoom(benchmark::State& state) {
   Session& s = *t.s;
   uzel* row = t.Middle();
   uzel* col = t.cols[kNote];
-  const std::string saved = row->Text;
+  const std::string saved(row->Text);
   for (auto _ : state) {
     t.Cursor(row, col);
     uzel* r = row;
@@ -150,7 +151,7 @@ void TypeIntoFullCell(benchmark::State& state, bool fresh) {
   uzel* row = t.rows[t.rows.size() / 2 / 7 * 7];  // a full sum
   uzel* col = t.cols[kSum];
   std::vector<std::string> saved;
-  for (uzel* r = t.w->FirstRow; r; r = r->Next) saved.push_back(r->Text);
+  for (uzel* r = t.w->FirstRow; r; r = r->Next) saved.emplace_back(r->Text);
   for (auto _ : state) {
     t.Cursor(row, col);
     s.CursorX = col->EndPos - 1;  // the caret after the last character

@@ -34,9 +34,10 @@ std::string Cp(const char* utf8) {
 }
 
 // A cell padded to the column width.
-void AppendCell(std::string& line, const std::string& text) {
+template <class Line>
+void AppendCell(Line& line, const std::string& text) {
   line.push_back(velk::kBorder);
-  line.append(text, 0, kWidth - 1);
+  line.append(std::string_view(text).substr(0, kWidth - 1));
   if (text.size() < kWidth - 1) line.append(kWidth - 1 - text.size(), ' ');
 }
 
@@ -76,7 +77,7 @@ void BuildTable(velk::okno2& w, int rows) {
     r->SetLineNo(3 + 2 * i);
     const bool isRoot = i % 2 == 0;
     r->NodePos = isRoot ? 1 : 1 + kWidth;
-    std::string& t = r->Text;
+    velk::LineText& t = r->Text;
     t.reserve(kColumns * kWidth + 1);
     AppendCell(t, isRoot ? root + std::to_string(i / 2) : "");
     AppendCell(t, isRoot ? "" : leaf + std::to_string(i));

@@ -14,7 +14,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An entry starts at `i`: "#", its number, "#9", with no ";" before the
 // "#9" (a number that is no integer still starts an entry).
-bool EntryStartsAt(const std::string& t, std::size_t i) {
+bool EntryStartsAt(std::string_view t, std::size_t i) {
   if (i >= t.size() || t[i] != '#') return false;
   const std::size_t mark = t.find("#9", i + 1);
   return mark != std::string::npos && t.find(';', i + 1) > mark;
@@ -22,7 +22,7 @@ bool EntryStartsAt(const std::string& t, std::size_t i) {
 
 // The digits of an entry as a number; false when they are none, hold anything
 // else, or are too large for the row numbers of a table.
-bool ParseNumber(const std::string& t, std::size_t from, std::size_t to, int& value) {
+bool ParseNumber(std::string_view t, std::size_t from, std::size_t to, int& value) {
   if (from >= to) return false;
   long long v = 0;
   for (std::size_t i = from; i < to; ++i) {
@@ -36,7 +36,7 @@ bool ParseNumber(const std::string& t, std::size_t from, std::size_t to, int& va
 
 }  // namespace
 
-std::vector<NoteEntry> SplitNotes(const std::string& t) {
+std::vector<NoteEntry> SplitNotes(std::string_view t) {
   std::vector<NoteEntry> out;
   std::size_t i = 0;
   while (i < t.size()) {
@@ -100,7 +100,7 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
 
   for (uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) {
     if (!c->Text.empty()) {
-      const std::string& t = c->Text;
+      const std::string_view t = c->Text;
       const std::vector<NoteEntry> entries = SplitNotes(t);
       // Check the entries to renumber before changing any of them.
       bool moving = false;
@@ -150,14 +150,14 @@ std::size_t FindNote(const uzel* row, const uzel* col, int offset) {
   return std::string::npos;
 }
 
-std::string NoteText(const std::string& notes, std::size_t at) {
+std::string NoteText(std::string_view notes, std::size_t at) {
   const std::vector<NoteEntry> entries = SplitNotes(notes);
   const NoteEntry* e = EntryAt(entries, at);
   if (!e) return std::string();
   std::size_t from = e->NumberEnd + 2;  // after "#9"
   std::size_t to = e->End;
   if (to > from && notes[to - 1] == ';') --to;
-  return from < to ? notes.substr(from, to - from) : std::string();
+  return from < to ? std::string(notes.substr(from, to - from)) : std::string();
 }
 
 void EraseNote(uzel* col, std::size_t at) {
@@ -166,7 +166,7 @@ void EraseNote(uzel* col, std::size_t at) {
   if (!e) return;
   col->Text.erase(e->Begin, e->End - e->Begin);
   // No entry left: the column has no notes again.
-  if (col->Text.empty()) std::string().swap(col->Text);
+  if (col->Text.empty()) col->Text = LineText();
 }
 
 void DropRowNotes(Session& s, uzel* row, int offset) {

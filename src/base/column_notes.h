@@ -27,7 +27,7 @@ struct NoteEntry {
 // Splits a notes string into its entries. An entry ends at the first ";" that
 // is followed by the end of the notes or by the start of a further entry
 // ("#", a number, "#9"), so that a ";" inside a kept text does not split it.
-std::vector<NoteEntry> SplitNotes(const std::string& notes);
+std::vector<NoteEntry> SplitNotes(std::string_view notes);
 
 // After a row of an opened base was inserted (delta +1, `row` the new row)
 // or before one is deleted (delta -1, `row` the row about to go): the entries
@@ -46,7 +46,7 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row);
 std::size_t FindNote(const uzel* row, const uzel* col, int offset);
 
 // The text the entry at `at` keeps (between "#9" and its closing ";").
-std::string NoteText(const std::string& notes, std::size_t at);
+std::string NoteText(std::string_view notes, std::size_t at);
 
 // Deletes the entry at `at` ("#" to ";" inclusive) from the notes of `col`.
 void EraseNote(uzel* col, std::size_t at);

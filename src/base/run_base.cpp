@@ -293,8 +293,8 @@ bool FilterDirectly(Session& s) {
     if (du < dn) {
       const std::size_t from = static_cast<std::size_t>(fixed[static_cast<std::size_t>(du - 1)]->StartPos);
       const std::size_t to = static_cast<std::size_t>(fixed[static_cast<std::size_t>(dn - 2)]->EndPos - 1);
-      rows[static_cast<std::size_t>(n)]->Text.replace(from, to - from, rows[static_cast<std::size_t>(u)]->Text, from,
-                                                      to - from);
+      rows[static_cast<std::size_t>(n)]->Text.replace(from, to - from,
+                                                      std::string_view(rows[static_cast<std::size_t>(u)]->Text).substr(from, to - from));
     }
     if (du <= dn) dn = du;
   };
@@ -377,8 +377,8 @@ void Run(Session& s, int& code, bool literal) {
   LoadContext(s);
   s.CurRow = ConditionRow(s);
   s.CurCol = s.FirstCol;
-  const std::string keptNames = s.TopRow->Text;
-  const std::string keptConditions = ConditionRow(s)->Text;
+  const std::string keptNames(s.TopRow->Text);
+  const std::string keptConditions(ConditionRow(s)->Text);
 
   // 2. The records again from the stored base.
   int copy = 0;

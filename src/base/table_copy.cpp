@@ -280,7 +280,7 @@ void AppendRowsDirectly(Session& s, okno2* src, uzel* first) {
   int lineNo = s.LastRow->LineNo();
   for (std::size_t i = 0; i < srows.size(); ++i) {
     auto* n = new uzel;
-    std::string& line = n->Text;
+    LineText& line = n->Text;
     line.reserve(static_cast<std::size_t>(newTotal));
     line += kBorder;
     for (std::size_t j = 0; j < nd; ++j) {

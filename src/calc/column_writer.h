@@ -73,12 +73,12 @@ class ColumnWriter {
 
   void Write(uzel* row, int index, uzel* col, const std::string& text) {
     okno2* w = s_.CurWin;
-    const std::string lineBefore = row->Text;
+    const std::string lineBefore(row->Text);
     const int endBefore = col->EndPos;
     if (!w || col != col_ || row->HeadNo != 0) {
       // A header cell may span other columns: their header lines count too.
       std::vector<std::string> headsBefore;
-      for (const uzel* h : heads_) headsBefore.push_back(h->Text);
+      for (const uzel* h : heads_) headsBefore.emplace_back(h->Text);
       SetCellText(s_, text, row, col);
       bool same = row->Text == lineBefore && col->EndPos == endBefore;
       for (std::size_t i = 0; same && i < heads_.size(); ++i) same = heads_[i]->Text == headsBefore[i];
@@ -106,7 +106,7 @@ class ColumnWriter {
       // they were; a header line that spans it may not.
       std::vector<std::string> headsBefore;
       if (narrowings > 0)
-        for (const uzel* h : heads_) headsBefore.push_back(h->Text);
+        for (const uzel* h : heads_) headsBefore.emplace_back(h->Text);
       // Empty the cell: the deletions that narrow the column, then blanks.
       for (; narrowings > 0; --narrowings) {
         const int before = col->EndPos;

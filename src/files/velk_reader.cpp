@@ -369,7 +369,7 @@ std::string_view Fitted(std::string_view cell, std::size_t width) {
 bool BuildRowText(const uzel& row, std::string_view cells, const Borders& b, std::string& text) {
   bool fits = true;
   text.clear();
-  // Exactly the line: room for widenings is made where a line grows.
+  // The buffer is kept from row to row; the line goes into the chunks.
   text.reserve(static_cast<std::size_t>(b.Length()));
   auto put = [&](std::size_t col, std::size_t span, std::string_view t) {
     const auto width = static_cast<std::size_t>(b.Width(col, span));
@@ -504,7 +504,17 @@ struct ParsedFile {
   std::unique_ptr<std::vector<std::string>> addrLines;
   uzel* curRow = nullptr;
   uzel* curCol = nullptr;
+  // The row lines, back to back in chunks, and the line being built.
+  LineChunks lines;
+  std::string line;
 };
+
+// The grid text of a row into its line (BuildRowText).
+bool PutRowText(ParsedFile& f, uzel& row, std::string_view cells, const Borders& b) {
+  if (!BuildRowText(row, cells, b, f.line)) return false;
+  f.lines.Put(row.Text, f.line);
+  return true;
+}
 
 // Column nodes from the borders. Seq numbers the fixed columns: those whose
 // EndPos does not exceed the first row's NodePos (the right edge of the fixed
@@ -527,7 +537,7 @@ void DeriveColumnTypes(const uzel* firstRow, uzel* firstCol) {
   const uzel* r = firstRow;
   while (r && r->HeadNo != 0) r = r->Next;
   if (!r || !r->Next) return;
-  const std::string& t = r->Next->Text;
+  const std::string_view t = r->Next->Text;
   for (uzel* c = firstCol; c; c = c->Next) {
     for (int p = c->StartPos + 1; p < c->EndPos && p <= static_cast<int>(t.size()); ++p) {
       const char ch = t[static_cast<std::size_t>(p - 1)];
@@ -582,7 +592,7 @@ bool RebuildRowTexts(Lines& lines, ParsedFile& f, const Borders& borders) {
     std::string_view cells;
     if (!lines.Next(line) || !ParseRowFields(line, again, cells)) return false;
     if (again.LineNo() != r->LineNo() || again.Seq != r->Seq || (again.HeadNo == 0) != (r->HeadNo == 0)) return false;
-    if (!BuildRowText(*r, cells, borders, r->Text)) return false;
+    if (!PutRowText(f, *r, cells, borders)) return false;
   }
   return lines.StillSame();
 }
@@ -637,8 +647,8 @@ bool ParseVelkText(Lines& lines, ParsedFile& f) {
     const long long grid = static_cast<long long>(length) * rowCount;
     if (fits && (static_cast<std::size_t>(length) > longest + kSpareLine || grid > GridBudget(lines.Size())))
       fits = false;
-    if (fits) fits = BuildRowText(*row, cells, borders, row->Text);
-    if (!fits) row->Text = std::string();
+    if (fits) fits = PutRowText(f, *row, cells, borders);
+    if (!fits) row->Text.clear();
   }
   if (!anyBody) return false;  // every table has a body row
   // Lines after "<Notadrt>" belong to no field and are passed over.

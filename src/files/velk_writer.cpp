@@ -66,7 +66,7 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
     return false;
   };
   const uzel* first = win.FirstCol;
-  const std::string& t = row.Text;
+  const std::string_view t = row.Text;
   const int length = static_cast<int>(t.size());
   if (!first || first->StartPos != 1 || win.LastCol->EndPos != length || t[0] != kBorder) return fail(kErrBorders);
 

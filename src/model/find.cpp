@@ -85,7 +85,7 @@ struct Cell {
 
 void CellsOf(const uzel& row, std::vector<Cell>& cells) {
   cells.clear();
-  const std::string& t = row.Text;
+  const std::string_view t = row.Text;
   const int n = static_cast<int>(t.size());
   int open = 0;  // the border before the cell (0: the line's start)
   for (int p = 1; p <= n + 1; ++p) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/line_text.h"
+
 namespace velk {
 
 // Column border byte in every row line (cp1251).
@@ -16,18 +18,6 @@ inline constexpr char kBorder = static_cast<char>(0xB3);
 // No line of a table grows beyond this many characters: positions, and the
 // sums and differences of positions, stay far from overflowing an int.
 inline constexpr int kMaxLineLength = 1 << 28;
-
-// Room a line keeps for widenings when it has to grow: a column that widens
-// in every line reallocates each line once per this many positions, and a
-// line never holds more than this beyond its length (not twice its length,
-// as growing a string by itself would leave it).
-inline constexpr std::size_t kLineRoom = 16;
-
-// Makes room in `line` for `more` characters, with kLineRoom to spare when it
-// has to grow.
-inline void RoomFor(std::string& line, std::size_t more) {
-  if (line.capacity() < line.size() + more) line.reserve(line.size() + more + kLineRoom);
-}
 
 // Window creation codes read by a table window's creation.
 inline constexpr int kCreateOwnRecord = 260;
@@ -67,8 +57,14 @@ struct uzel {
     if (Block) LeaveNodeBlock(Block);
   }
 
-  std::uint8_t Reserved = 0;
-  char Kind = 0;     // row: 9 = inserted rows go before it; column: type letter
+  uzel* Next = nullptr;
+  uzel* Prev = nullptr;
+  // The block of the order index the node belongs to, kept by every list
+  // operation (NodeListOp, AppendNode, the reader); null on a node linked by
+  // other means, whose index NodeIndex then counts. Code that links or
+  // unlinks nodes itself gives the list its blocks again with
+  // RenumberIndexFrom.
+  NodeBlock* Block = nullptr;
   int StartPos = 0;  // column: left border; base row: EditMark
   int EndPos = 0;    // column: right border; base row: InsertPos
   int Seq = 0;       // row: index in its group 1..k or 0; column: fixed column number or 0
@@ -78,15 +74,9 @@ struct uzel {
   // itself on a node of no block): read and set it through LineNo and
   // SetLineNo.
   int LineInBlock = 0;
-  // The block of the order index the node belongs to, kept by every list
-  // operation (NodeListOp, AppendNode, the reader); null on a node linked by
-  // other means, whose index NodeIndex then counts. Code that links or
-  // unlinks nodes itself gives the list its blocks again with
-  // RenumberIndexFrom.
-  NodeBlock* Block = nullptr;
-  uzel* Next = nullptr;
-  uzel* Prev = nullptr;
-  std::string Text;  // row: the line (borders are kBorder); column: notes in a base window
+  LineText Text;  // row: the line (borders are kBorder); column: notes in a base window
+  char Kind = 0;  // row: 9 = inserted rows go before it; column: type letter
+  std::uint8_t Reserved = 0;
 
   // row: line number; FirstCol: LineNo of the last header row + 1
   int LineNo() const { return LineInBlock + (Block ? Block->LineBase : 0); }
@@ -99,6 +89,9 @@ struct uzel {
     return p >= 1 && p <= static_cast<int>(Text.size()) ? Text[static_cast<std::size_t>(p - 1)] : '\0';
   }
 };
+
+// A row of a table costs its node and its line.
+static_assert(sizeof(void*) != 8 || sizeof(uzel) == 64, "a node is 64 bytes");
 
 // Frees every node of a list from `first` along Next.
 void FreeNodeList(uzel* first);

@@ -242,7 +242,7 @@ void LoadContext(Session& s) {
   // of the last row leftwards while they stay right of the fixed part.
   {
     uzel* c = s.LastCol;
-    const std::string& t = s.LastRow->Text;
+    const std::string_view t = s.LastRow->Text;
     for (int p = s.LastCol->EndPos - 1; p >= 1 && c; --p) {
       if (p > static_cast<int>(t.size()) || t[static_cast<std::size_t>(p - 1)] != kBorder) continue;
       if (p - s.ScrollX > s.FirstRow->NodePos && c->Prev) c = c->Prev;

@@ -46,7 +46,8 @@ const WidenedRun* RunOf(const Widening& wd, int i) {
 }
 
 // Row `i` (its text and NodePos) widened or narrowed back.
-void Widen(std::string& text, int& nodePos, int i, const Widening& wd) {
+template <class Line>
+void Widen(Line& text, int& nodePos, int i, const Widening& wd) {
   if (i == wd.Skip) return;
   const WidenedRun* run = RunOf(wd, i);
   if (!run) return;
@@ -969,6 +970,8 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   // first row of the step is found before, from the rows known.
   uzel* hint = st.Widened ? nullptr : RowAt(w, st.First);
   w.TopRowSeen = nullptr;
+  // The current row may be one of them: it is set again from the place.
+  if (!st.Widened) w.CurRow = nullptr;
   if (s.CurWin == &w) {
     s.FirstRow = s.LastRow = s.CurRow = s.FirstCol = s.LastCol = s.CurCol = nullptr;
     s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = s.FirstScrollCol = s.LastVisCol = nullptr;

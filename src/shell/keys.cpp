@@ -684,7 +684,7 @@ void TableTextChanged(Session& s, EditBoxHost& box, const std::string& before, c
 void AddRowNote(Session& s) {
   if (!s.CurRow || !s.CurCol) return;
   const int k = NodeIndex(s.CurRow) + 1;
-  std::string& notes = s.CurCol->Text;
+  LineText& notes = s.CurCol->Text;
   const std::string entry = "#" + std::to_string(k) + "#9" + GetCellText(s.CurRow, s.CurCol) + ";";
   for (const NoteEntry& e : SplitNotes(notes)) {
     if (!e.Numeric) continue;

@@ -97,7 +97,7 @@ class BaseDefinitionTest : public ::testing::Test {
         st.insertPos.push_back(InsertPos(r));
       }
       for (uzel* c = w->FirstCol; c; c = c->Next) {
-        st.notes.push_back(c->Text);
+        st.notes.emplace_back(c->Text);
         st.kinds += c->Kind;
       }
       st.values += w->ComputedValues.size();

@@ -432,7 +432,7 @@ TEST_F(GeneralInputTest, NoKeepsTheEditsAndCancelReloadsTheStoredRecords) {
   Edit(Record(0), Column(0), "Юг");
   Edit(Record(2), Column(2), "9,00");
   const Strings edited = BaseRows(*w);
-  const std::string notes = s.FirstCol->Text;
+  const std::string notes(s.FirstCol->Text);
 
   p.messages.answers = {MsgAnswer::No};
   EXPECT_EQ(Input(), kInputKept);
@@ -546,7 +546,7 @@ TEST_F(GeneralInputTest, RecordsTypedIntoAnEmptyBaseAreSavedInKeyOrder) {
 TEST_F(GeneralInputTest, AFailedWriteKeepsTheFileTheEditsAndTheMarksAndASecondInputSucceeds) {
   okno2* w = OpenStock();
   Edit(Record(0), Column(0), "Юг");
-  const std::string notes = s.FirstCol->Text;
+  const std::string notes(s.FirstCol->Text);
   fs::remove(Path("stock.bdt"));
   fs::create_directory(Path("stock.bdt"));
   p.messages.answers = {MsgAnswer::Yes};

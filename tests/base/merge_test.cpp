@@ -264,7 +264,7 @@ TEST(MergeTest, AFaultStopsTheMergeWithBothSheetsAsTheyWere) {
     const auto stored = StoredRows(s);
     const auto window = BaseRows(*RecordNamed(s, kBaseWindowName));
     std::vector<std::string> notes;
-    for (uzel* col = s.FirstCol; col; col = col->Next) notes.push_back(col->Text);
+    for (uzel* col = s.FirstCol; col; col = col->Next) notes.emplace_back(col->Text);
     MergeReport report;
     EXPECT_EQ(Merge(s, &report), c.code);
     EXPECT_EQ(p.messages.Texts(), std::vector<std::string>{c.message});
@@ -273,7 +273,7 @@ TEST(MergeTest, AFaultStopsTheMergeWithBothSheetsAsTheyWere) {
     EXPECT_EQ(s.CurWin->Name, kBaseWindowName);
     EXPECT_EQ(BaseRows(*s.CurWin), window);
     std::vector<std::string> notesAfter;
-    for (uzel* col = s.FirstCol; col; col = col->Next) notesAfter.push_back(col->Text);
+    for (uzel* col = s.FirstCol; col; col = col->Next) notesAfter.emplace_back(col->Text);
     EXPECT_EQ(notesAfter, notes);
     EXPECT_EQ(EditMark(Record(s, 3)), kRowEdited);
   }

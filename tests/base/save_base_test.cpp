@@ -85,7 +85,7 @@ TEST_F(SaveBaseTest, AFailedWriteKeepsTheEditsAndASecondSaveAppliesThem) {
   fs::create_directory(dir + "/stock.bdt");  // a folder where the file goes
   uzel* first = s.TopRow->Next->Next;
   EditKey(first, s.FirstCol, "Юг");
-  const std::string notes = s.FirstCol->Text;
+  const std::string notes(s.FirstCol->Text);
   int code = 0;
   SaveBase(s, code);
   EXPECT_LT(code, 0);

@@ -72,7 +72,7 @@ TEST_F(PrintPagesTest, ASmallTreeIsOnePageShowingItAsItIs) {
   const TablePrint print(w, {80, 60});
   ASSERT_EQ(print.Pages().size(), 1u);
   std::vector<std::string> table;
-  for (const uzel* r = w.FirstRow; r; r = r->Next) table.push_back(r->Text);
+  for (const uzel* r = w.FirstRow; r; r = r->Next) table.emplace_back(r->Text);
   EXPECT_EQ(print.PageLines(0), table);
 }
 

@@ -25,8 +25,8 @@ std::string Grid(const std::string& readable) {
   return out;
 }
 
-std::string Readable(const std::string& grid) {
-  std::string out = grid;
+std::string Readable(std::string_view grid) {
+  std::string out(grid);
   for (char& c : out)
     if (c == kBorder) c = '|';
   return out;

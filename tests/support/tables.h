@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -22,7 +23,7 @@ struct RowSpec {
 
 // Replaces '|' by the border byte and back.
 std::string Grid(const std::string& readable);
-std::string Readable(const std::string& grid);
+std::string Readable(std::string_view grid);
 
 // Appends a new record (named "0000") to the registry of `s`, makes it CurWin,
 // and gives it the columns bounded by `borders` (the first border is 1) and the

@@ -516,7 +516,7 @@ TEST_F(MovesTest, TypingAtTheRightEdgeScrollsAndTheCaretStaysAfterTheCharacter) 
   Type("xy");
   // Each character scrolled the view by one; both went in side by side.
   EXPECT_EQ(rec->ScrollX, 17);
-  const std::string line = Row(2)->Text;
+  const std::string line(Row(2)->Text);
   EXPECT_EQ(line.substr(static_cast<std::size_t>(V + 13), 2), "xy");
   EXPECT_EQ(GetCellText(Row(2), Col(2)), "xy");
   EXPECT_EQ(Caret(), V - 5);

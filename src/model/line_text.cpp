@@ -1,0 +1,275 @@
+#include "model/line_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace velk {
+
+namespace {
+
+// The start of every chunk: the lines it holds, and one more while it is
+// being filled.
+struct ChunkHeader {
+  std::size_t Lines;
+};
+constexpr std::size_t kHeader = 16;
+static_assert(sizeof(ChunkHeader) <= kHeader);
+
+constexpr std::size_t ChunkBytes(std::size_t cls) { return cls == 1 ? LineChunks::kSmall : LineChunks::kLarge; }
+// A line longer than this takes storage of its own even from a filler: a
+// chunk holds many lines.
+constexpr std::size_t kLongestInChunk = LineChunks::kLarge / 8;
+
+ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
+  const auto a = reinterpret_cast<std::uintptr_t>(p) & ~(static_cast<std::uintptr_t>(ChunkBytes(cls)) - 1);
+  return reinterpret_cast<ChunkHeader*>(a);
+}
+
+void Drop(ChunkHeader* h) {
+  if (--h->Lines == 0) std::free(h);
+}
+
+char* OwnStorage(std::size_t n) {
+  void* p = std::malloc(n);
+  if (!p) throw std::bad_alloc();
+  return static_cast<char*>(p);
+}
+
+void CheckSize(std::size_t n) {
+  if (n > LineText::kMaxSize) throw std::length_error("LineText: line too long");
+}
+
+}  // namespace
+
+std::string_view LineText::Sub(std::string_view t, size_type pos, size_type n) {
+  if (pos > t.size()) throw std::out_of_range("LineText: position beyond the line");
+  return t.substr(pos, n);
+}
+
+void LineText::Release() noexcept {
+  if (!data_) return;
+  const std::uint32_t cls = (bits_ & kChunkMask) >> kChunkShift;
+  if (cls != 0) Drop(HeaderOf(data_, cls));
+  else std::free(data_);
+  data_ = nullptr;
+  bits_ &= kTagBit;
+  room_ = 0;
+}
+
+LineText& LineText::operator=(LineText&& o) noexcept {
+  if (this == &o) return *this;
+  Release();
+  data_ = o.data_;
+  bits_ = (bits_ & kTagBit) | (o.bits_ & ~kTagBit);
+  room_ = o.room_;
+  o.data_ = nullptr;
+  o.bits_ &= kTagBit;
+  o.room_ = 0;
+  return *this;
+}
+
+void LineText::Grow(size_type n, size_type keep) {
+  CheckSize(n);
+  if (n <= capacity()) {
+    room_ = static_cast<std::uint16_t>(capacity() - n);
+    SetSize(n);
+    return;
+  }
+  const size_type cap = n + kLineRoom;
+  char* p = OwnStorage(cap);
+  if (keep) std::memcpy(p, data_, keep);
+  Release();
+  data_ = p;
+  SetSize(n);
+  SetRoom(cap - n);
+}
+
+LineText& LineText::assign(std::string_view t) {
+  if (t.empty()) {
+    clear();
+    return *this;
+  }
+  // A text of this line itself (a part of it) is copied with memmove.
+  if (data_ && t.data() >= data_ && t.data() < data_ + capacity()) {
+    const size_type off = static_cast<size_type>(t.data() - data_);
+    std::memmove(data_, data_ + off, t.size());
+    room_ = static_cast<std::uint16_t>(capacity() - t.size() > 0xFFFF ? 0xFFFF : capacity() - t.size());
+    SetSize(t.size());
+    return *this;
+  }
+  CheckSize(t.size());
+  if (t.size() > capacity()) {
+    // Exactly the text: a line assigned whole is as a line read.
+    char* p = OwnStorage(t.size());
+    Release();
+    data_ = p;
+    room_ = 0;
+  } else {
+    SetRoom(capacity() - t.size());
+  }
+  std::memcpy(data_, t.data(), t.size());
+  SetSize(t.size());
+  return *this;
+}
+
+LineText& LineText::assign(size_type n, char c) {
+  clear();
+  return insert(0, n, c);
+}
+
+void LineText::clear() noexcept {
+  // A line of its own keeps its storage for what comes next; a line of a
+  // chunk leaves the chunk.
+  if (InChunk()) {
+    Release();
+    return;
+  }
+  SetRoom(capacity());
+  SetSize(0);
+}
+
+void LineText::resize(size_type n, char c) {
+  const size_type old = size();
+  if (n <= old) {
+    erase(n);
+    return;
+  }
+  insert(old, n - old, c);
+}
+
+void LineText::reserve(size_type n) {
+  if (n > capacity()) {
+    const size_type old = size();
+    Grow(n, old);
+    SetSize(old);
+    SetRoom(n + kLineRoom - old);
+  }
+}
+
+LineText& LineText::insert(size_type pos, size_type n, char c) {
+  const size_type old = size();
+  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
+  if (n == 0) return *this;
+  if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
+  if (old + n > capacity()) {
+    char* p = OwnStorage(old + n + kLineRoom);
+    std::memcpy(p, data_, pos);
+    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    Release();
+    data_ = p;
+    SetRoom(kLineRoom);
+  } else {
+    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    room_ = static_cast<std::uint16_t>(room_ - n);
+  }
+  std::memset(data_ + pos, c, n);
+  SetSize(old + n);
+  return *this;
+}
+
+LineText& LineText::insert(size_type pos, std::string_view t) {
+  const size_type old = size();
+  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
+  if (t.empty()) return *this;
+  if (data_ && t.data() < data_ + capacity() && t.data() + t.size() > data_) {
+    // A part of this line itself.
+    const std::string copy(t);
+    return insert(pos, std::string_view(copy));
+  }
+  const size_type n = t.size();
+  if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
+  if (old + n > capacity()) {
+    char* p = OwnStorage(old + n + kLineRoom);
+    std::memcpy(p, data_, pos);
+    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    Release();
+    data_ = p;
+    SetRoom(kLineRoom);
+  } else {
+    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    room_ = static_cast<std::uint16_t>(room_ - n);
+  }
+  std::memcpy(data_ + pos, t.data(), n);
+  SetSize(old + n);
+  return *this;
+}
+
+LineText& LineText::erase(size_type pos, size_type n) {
+  const size_type old = size();
+  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
+  if (n > old - pos) n = old - pos;
+  if (n == 0) return *this;
+  std::memmove(data_ + pos, data_ + pos + n, old - pos - n);
+  SetRoom(size_type{room_} + n);
+  SetSize(old - n);
+  return *this;
+}
+
+LineText& LineText::replace(size_type pos, size_type n, std::string_view t) {
+  const size_type old = size();
+  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
+  if (n > old - pos) n = old - pos;
+  if (data_ && t.data() < data_ + capacity() && t.data() + t.size() > data_) {
+    const std::string copy(t);
+    return replace(pos, n, std::string_view(copy));
+  }
+  if (t.size() == n) {
+    if (n) std::memcpy(data_ + pos, t.data(), n);
+    return *this;
+  }
+  if (t.size() < n) {
+    if (!t.empty()) std::memcpy(data_ + pos, t.data(), t.size());
+    return erase(pos + t.size(), n - t.size());
+  }
+  if (n) std::memcpy(data_ + pos, t.data(), n);
+  return insert(pos + n, t.substr(n));
+}
+
+LineChunks::~LineChunks() {
+  if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));
+}
+
+void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
+  CheckSize(text.size());
+  const std::size_t need = text.size() + (room > 0xFFFF ? 0xFFFF : room);
+  if (need == 0) {
+    line.clear();
+    return;
+  }
+  if (need > kLongestInChunk) {
+    LineText own;
+    own.reserve(need);
+    own.assign(text);
+    line = std::move(own);
+    return;
+  }
+  if (!chunk_ || used_ + need > ChunkBytes(class_)) {
+    // Two small chunks first, so that a small table takes little; then
+    // large ones.
+    const std::size_t cls = chunks_ < 2 && need <= LineChunks::kSmall - kHeader ? 1 : 2;
+    const std::size_t bytes = ChunkBytes(cls);
+    void* p = std::aligned_alloc(bytes, bytes);
+    if (!p) throw std::bad_alloc();
+    static_cast<ChunkHeader*>(p)->Lines = 1;
+    if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));
+    chunk_ = static_cast<char*>(p);
+    class_ = cls;
+    used_ = kHeader;
+    ++chunks_;
+  }
+  char* at = chunk_ + used_;
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  used_ += need;
+  ++reinterpret_cast<ChunkHeader*>(chunk_)->Lines;
+  // The line may be one of this chunk already: its new place is counted
+  // before its old one is let go.
+  line.Release();
+  line.data_ = at;
+  line.bits_ = (line.bits_ & LineText::kTagBit) | static_cast<std::uint32_t>(text.size()) |
+               (static_cast<std::uint32_t>(class_) << LineText::kChunkShift);
+  line.SetRoom(need - text.size());
+}
+
+}  // namespace velk
