@@ -110,6 +110,12 @@ class __attribute__((packed, aligned(2))) LineText {
   friend bool operator==(const LineText& a, const std::string& b) noexcept { return std::string_view(a) == b; }
   friend bool operator==(const LineText& a, const char* b) noexcept { return std::string_view(a) == b; }
 
+  friend std::string operator+(std::string a, const LineText& b) { return a.append(b.data_, b.size()); }
+  friend std::string operator+(const LineText& a, std::string_view b) {
+    std::string r(a);
+    return r.append(b);
+  }
+
   // Whether the line lies in a chunk (the rest in storage of its own).
   bool InChunk() const noexcept { return (bits_ & kChunkMask) != 0; }
 
