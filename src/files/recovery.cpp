@@ -431,7 +431,7 @@ void RecoveryWriter::Do(Job& job) {
       b.SheetColumns = ColumnFacts(job.base.Sheet);
       file = sheet->FileName;
       b.SheetModified = sheet->Modified;
-      b.FileStamp = BaseFileStamp(file);
+      b.FileStamp = job.base.FileStamp;
     }
     if (ok) {
       ReplaceOptions o;

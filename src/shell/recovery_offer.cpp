@@ -199,7 +199,12 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
       } else {
         BaseSnapshot b;
         okno2* const sheet = SheetOf(s, *w);
-        if (sheet && sheet->FirstRow) b.Sheet = CaptureTable(*sheet);
+        if (sheet && sheet->FirstRow) {
+          b.Sheet = CaptureTable(*sheet);
+          // Taken with the snapshot, so that a general input writing the
+          // file meanwhile cannot give an older sheet the newer file's stamp.
+          b.FileStamp = BaseFileStamp(sheet->FileName);
+        }
         // A base set aside comes back open for editing, as it is when the
         // definition ends.
         b.Mode = aside && w->Mode == kModeNewBaseFromOpen ? kModeEditing : w->Mode;
