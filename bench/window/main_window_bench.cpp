@@ -16,6 +16,7 @@
 //   VELK_WINDOW_BENCH_ROWS=100000 velk_window_bench   (one size only)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -279,10 +280,14 @@ void Register(int rows, Where where) {
   }, 3);
   // The first keystroke after the table was opened: the undo history has no
   // image of the table yet (it is forgotten before each run, as after
-  // opening). Reports the bytes the history then holds and the editor's
-  // resident memory.
+  // opening). Reports the bytes the history then holds, the editor's heap in
+  // use and its resident memory (which keeps the peak of the reading).
   add("FirstKeystroke", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body, kNote);
+    // A key that edits nothing first: what the first key event costs the
+    // window whatever it does is not the history's.
+    e.Key(Qt::Key_Right, Qt::ControlModifier);
+    e.Key(Qt::Key_Left, Qt::ControlModifier);
     for (auto _ : st) {
       UndoBarrier(*e.rec);
       const auto t0 = Clock::now();
@@ -291,9 +296,11 @@ void Register(int rows, Where where) {
       st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
       st.counters["history_MB"] = static_cast<double>(UndoMemory(*e.rec)) / 1e6;
       st.counters["rss_MB"] = ResidentMegabytes();
+      const struct mallinfo2 heap = mallinfo2();
+      st.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6;
       e.Key(Qt::Key_Backspace);
     }
-  }, 3);
+  }, 5);
   // A character at the end of a full sum: the column widens in every row.
   add("TypeIntoFullCell", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body, kSum);

@@ -320,6 +320,19 @@ bool SameList(const uzel* first, const std::vector<Img>& v) {
   return i == v.size();
 }
 
+// The columns moved: they differ from `v` in more than the line number the
+// first column keeps (the header's end, which a row command moves).
+bool ColsMoved(const uzel* first, const std::vector<Img>& v) {
+  std::size_t i = 0;
+  for (const uzel* x = first; x; x = x->Next, ++i) {
+    if (i >= v.size()) return true;
+    Img m = v[i];
+    m.LineGap = LineGapOf(*x);
+    if (!Same(*x, m)) return true;
+  }
+  return i != v.size();
+}
+
 uzel* Nth(uzel* first, int i) {
   while (first && i-- > 0) first = first->Next;
   return first;
@@ -395,7 +408,16 @@ uzel* ReplaceNodes(uzel*& head, uzel*& tail, uzel* x, int count, const std::vect
 
 struct UndoHistory {
   bool Ready = false;
-  RowImages Rows;  // the table as the last step left it
+  // Whole: Rows is the image of every row of the table as the last step
+  // left it. Until a step needs it (an Edit step, or a change of many rows
+  // in a step) the history keeps none: a typed character or a row command
+  // takes the rows it may change from the table as it begins (BeginRows),
+  // and finds the others unchanged by the same reasoning that limits the
+  // comparison of a Rows step. So the first keystroke and row command of a
+  // session cost their rows, not a copy of the table.
+  bool Whole = false;
+  RowImages Rows;
+  int RowCount = 0;  // the rows of the table as the last step left it
   std::vector<Img> Cols;
   std::deque<Step> Done;
   std::vector<Step> Undone;
@@ -423,9 +445,18 @@ struct UndoHistory {
   // before BeginTop or after BeginBottom (indices) are not the command's.
   bool RowsKnown = false;
   int BeginTop = 0, BeginBottom = 0;
-  // The tests' check of the Rows steps.
+  // The rows the open step may change, as it began: the row typed into (a
+  // Typing step) or BeginTop .. BeginBottom (a Rows step).
+  std::vector<Img> BeginRows;
+  // Without the whole image, the open step changed rows the history cannot
+  // tell (a second widening, a change of many rows after rows came or
+  // went): the history is forgotten when it ends.
+  bool Lost = false;
+  // The tests' check of the steps: the table as each step began, compared
+  // whole with the table as it ended.
   bool CheckRows = false;
   int Misfound = 0;
+  RowImages Shadow;
 };
 
 void UndoHistoryDeleter::operator()(UndoHistory* h) const { delete h; }
@@ -461,6 +492,7 @@ void Settle(UndoHistory& h);
 constexpr std::size_t kMostPending = 32;
 
 void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) {
+  if (!h.Whole) return;  // the widening is in the table, and no image to take it
   h.Pending.push_back(std::move(wd));
   h.Rows[row] = image;
   h.Rows[row].Gen = h.Pending.size();
@@ -478,6 +510,8 @@ void Settle(UndoHistory& h) {
 
 void Forget(UndoHistory& h) {
   h.Ready = false;
+  h.Whole = false;
+  h.RowCount = 0;
   h.Rows.clear();
   h.Cols = {};
   h.Pending.clear();
@@ -488,13 +522,30 @@ void Forget(UndoHistory& h) {
 }
 
 // The image still shows the table: the same columns, the same number of
-// rows, and the current row as it has it. Anything else was changed by a
-// command without a step.
+// rows, and (with the whole image) the current row as it has it. Anything
+// else was changed by a command without a step.
 bool ImageHolds(const okno2& w, UndoHistory& h) {
   if (!SameList(w.FirstCol, h.Cols)) return false;
-  if (Count(w) != static_cast<int>(h.Rows.size())) return false;
+  if (Count(w) != h.RowCount) return false;
+  if (!h.Whole) return true;
   const int r = NodeIndex(w.CurRow);
-  return w.CurRow && r >= 0 && r < static_cast<int>(h.Rows.size()) && Same(*w.CurRow, Current(h, r));
+  return w.CurRow && r >= 0 && r < h.RowCount && Same(*w.CurRow, Current(h, r));
+}
+
+// The images of the rows from `x` to `last` (both included).
+std::vector<Img> ImagesFrom(const uzel* x, const uzel* last) {
+  std::vector<Img> out;
+  for (; x; x = x->Next) {
+    out.push_back(ImageOf(*x));
+    if (x == last) break;
+  }
+  return out;
+}
+
+// The image of every row of `first`'s list.
+void TakeImage(RowImages& rows, const uzel* first) {
+  rows.clear();
+  for (const uzel* x = first; x; x = x->Next) rows.push_back(ImageOf(*x));
 }
 
 void SetModified(okno2& w, const UndoHistory& h) {
@@ -548,11 +599,19 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   if (h.Ready && !ImageHolds(w, h)) Forget(h);
   if (!h.Ready) {
     h.Rows.clear();
-    for (const uzel* x = w.FirstRow; x; x = x->Next) h.Rows.push_back(ImageOf(*x));
+    h.Whole = false;
+    h.RowCount = Count(w);
     h.Cols = ImagesOf(w.FirstCol);
     h.Ready = true;
     h.Clean = w.Modified ? -1 : 0;
   }
+  // A command of any rows compares the whole table: the image is taken
+  // now when the history has none.
+  if (kind == StepKind::Edit && !h.Whole) {
+    TakeImage(h.Rows, w.FirstRow);
+    h.Whole = true;
+  }
+  if (h.CheckRows) TakeImage(h.Shadow, w.FirstRow);
   if (!w.Modified) h.Clean = static_cast<long long>(h.Done.size());
   h.Kind = kind;
   h.Begin = PlaceOf(w);
@@ -560,11 +619,16 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   h.Told = h.Spoiled = false;
   h.ToldFirstRow = nullptr;
   h.ToldWidening = {};
+  h.Lost = false;
+  h.BeginRows.clear();
   h.RowsKnown = kind == StepKind::Rows && w.CurRow && w.FirstCol;
   if (h.RowsKnown) {
     const Extent e = NodeAround(w, w.CurRow);
     h.BeginTop = NodeIndex(e.Top);
     h.BeginBottom = NodeIndex(e.Bottom);
+    if (!h.Whole) h.BeginRows = ImagesFrom(e.Top, e.Bottom);
+  } else if (kind == StepKind::Typing && w.CurRow && !h.Whole) {
+    h.BeginRows.push_back(ImageOf(*w.CurRow));
   }
 }
 
@@ -573,6 +637,7 @@ void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
   UndoHistory& h = *s.CurWin->History;
   if (h.Told || h.Spoiled) {
     h.Spoiled = true;  // one widening per step is told, more are compared
+    if (!h.Whole) h.Lost = true;  // the rows as they were are gone
     return;
   }
   h.Told = true;
@@ -581,7 +646,25 @@ void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
 }
 
 void NoteRowsChanged(Session& s) {
-  if (s.CurWin && s.CurWin->History && s.CurWin->History->Depth > 0) s.CurWin->History->Spoiled = true;
+  if (!s.CurWin || !s.CurWin->History || s.CurWin->History->Depth == 0) return;
+  UndoHistory& h = *s.CurWin->History;
+  if (!h.Whole && !h.Lost) {
+    // The engine tells it before it changes the other rows: they are as the
+    // step found them, the rows the step has changed so far are those it
+    // took as it began, where no row came or went yet. The whole image is
+    // taken now.
+    const bool known = !h.Told && s.FirstRow && s.LastRow && NodeIndex(s.LastRow) + 1 == h.RowCount &&
+                       (h.RowsKnown || h.Kind == StepKind::Typing) && !h.BeginRows.empty();
+    if (known) {
+      TakeImage(h.Rows, s.FirstRow);
+      const int first = h.RowsKnown ? h.BeginTop : h.Begin.Row;
+      for (std::size_t k = 0; k < h.BeginRows.size(); ++k) h.Rows[static_cast<std::size_t>(first) + k] = h.BeginRows[k];
+      h.Whole = true;
+    } else {
+      h.Lost = true;
+    }
+  }
+  h.Spoiled = true;
 }
 
 namespace {
@@ -600,52 +683,185 @@ bool ToldWidening(const UndoHistory& h, const okno2& w, int rows) {
 
 }  // namespace
 
+namespace {
+
+bool SameImage(const Img& a, const Img& b) {
+  return a.Reserved == b.Reserved && a.Kind == b.Kind && a.StartPos == b.StartPos && a.EndPos == b.EndPos &&
+         a.Seq == b.Seq && a.NodePos == b.NodePos && a.HeadNo == b.HeadNo && a.LineGap == b.LineGap &&
+         a.Text == b.Text;
+}
+
+enum class Found { Step, Nothing, Unknown };
+
+// A Rows step without the whole image: the rows of the table as it was that
+// lie outside the lines the command may change (BeginTop .. BeginBottom) are
+// the table's own rows before and after those lines, so the rows the step
+// compares are the ones it took as it began and the table's now.
+Found RowsFromTable(const okno2& w, const UndoHistory& h, Step& st, int nl, int ns) {
+  if (h.BeginRows.size() != static_cast<std::size_t>(h.BeginBottom - h.BeginTop + 1)) return Found::Unknown;
+  const Extent e = NodeAround(w, w.CurRow);
+  const int top = NodeIndex(e.Top);
+  const int bottom = NodeIndex(e.Bottom);
+  const int p = std::max(0, std::min(h.BeginTop, top));
+  const int q = std::max(0, std::min(ns - 1 - h.BeginBottom, nl - 1 - bottom));
+  const uzel* x = e.Top;
+  for (int i = top; i > p && x; --i) x = x->Prev;
+  std::vector<Img> after;
+  for (int i = p; i < nl - q && x; ++i, x = x->Next) after.push_back(ImageOf(*x));
+  if (static_cast<int>(after.size()) != std::max(0, nl - q - p)) return Found::Unknown;
+  // Row `j` of the table now, from the rows just taken or walked to.
+  const auto now = [&](int j, Img& out) {
+    if (j >= p && j < nl - q) {
+      out = after[static_cast<std::size_t>(j - p)];
+      return true;
+    }
+    const uzel* y = e.Top;
+    for (int i = top; y && i < j; ++i) y = y->Next;
+    for (int i = top; y && i > j; --i) y = y->Prev;
+    if (!y || j < 0) return false;
+    out = ImageOf(*y);
+    return true;
+  };
+  std::vector<Img> before;
+  for (int i = p; i < ns - q; ++i) {
+    if (i >= h.BeginTop && i <= h.BeginBottom) {
+      before.push_back(h.BeginRows[static_cast<std::size_t>(i - h.BeginTop)]);
+      continue;
+    }
+    before.emplace_back();
+    if (!now(i < h.BeginTop ? i : i + nl - ns, before.back())) return Found::Unknown;
+  }
+  std::size_t a = 0;
+  while (a < before.size() && a < after.size() && SameImage(before[a], after[a])) ++a;
+  std::size_t z = 0;
+  while (z < before.size() - a && z < after.size() - a &&
+         SameImage(before[before.size() - 1 - z], after[after.size() - 1 - z]))
+    ++z;
+  if (nl == ns && a == before.size()) return Found::Nothing;
+  st.First = p + static_cast<int>(a);
+  st.Before.assign(std::make_move_iterator(before.begin() + static_cast<long>(a)),
+                   std::make_move_iterator(before.end() - static_cast<long>(z)));
+  st.After.assign(std::make_move_iterator(after.begin() + static_cast<long>(a)),
+                  std::make_move_iterator(after.end() - static_cast<long>(z)));
+  return Found::Step;
+}
+
+// For the tests: the step is what the table changed. The rows before First
+// and after the step's rows are those of the table as the step began
+// (`was`), and the step's rows are the table's before and after; a
+// widening's own row is.
+bool StepIsTheChange(const okno2& w, RowImages& was, const Step& st) {
+  const int ns = static_cast<int>(was.size());
+  const int nl = Count(w);
+  const int nb = static_cast<int>(st.Before.size());
+  const int na = static_cast<int>(st.After.size());
+  if (st.First < 0 || st.First + nb > ns || st.First + na > nl) return false;
+  if (st.Widened) {
+    const uzel* x = RowAt(w, st.First);
+    return nb == 1 && na == 1 && x && SameImage(was[static_cast<std::size_t>(st.First)], st.Before[0]) &&
+           Same(*x, st.After[0]);
+  }
+  if (ns - nb != nl - na) return false;
+  const uzel* x = w.FirstRow;
+  RowImages::Cursor c = was.At(0);
+  for (int i = 0; i < st.First; ++i, x = x->Next, c.Next())
+    if (!Same(*x, *c)) return false;
+  for (const Img& m : st.Before) {
+    if (!SameImage(*c, m)) return false;
+    c.Next();
+  }
+  for (const Img& m : st.After) {
+    if (!Same(*x, m)) return false;
+    x = x->Next;
+  }
+  for (; x; x = x->Next, c.Next())
+    if (!Same(*x, *c)) return false;
+  return true;
+}
+
+void EndStepOf(okno2& w, UndoHistory& h);
+
+}  // namespace
+
 void EndStep(Session&, okno2& w) {
   if (!w.History || w.History->Depth == 0) return;
   UndoHistory& h = *w.History;
   if (--h.Depth > 0) return;
-  if (!h.Ready || !w.FirstRow) {
+  EndStepOf(w, h);
+  if (h.CheckRows && h.Ready && h.Done.size() % 2 == 0) {
+    // The tests run the steps without the whole image every other step.
+    h.Rows.clear();
+    h.Pending.clear();
+    h.Whole = false;
+  }
+}
+
+namespace {
+
+void EndStepOf(okno2& w, UndoHistory& h) {
+  if (!h.Ready || !w.FirstRow || h.Lost) {
     Forget(h);
     return;
   }
   Step st;
+  // The tests' check of what the step found.
+  const auto check = [&h, &w](const Step& found) {
+    if (h.CheckRows && !StepIsTheChange(w, h.Shadow, found)) ++h.Misfound;
+  };
   st.ColsChanged = !SameList(w.FirstCol, h.Cols);
-  const int ns = static_cast<int>(h.Rows.size());
+  const int ns = h.RowCount;
+  const int nl = Count(w);
   bool one = false;
-  if (h.Kind == StepKind::Typing && Count(w) == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
+  if (h.Kind == StepKind::Typing && nl == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
     // Only the row typed into can have changed, and the other rows only by
     // the widening the engine told.
     const int r = h.Begin.Row;
     // The row typed into, found by its index where the list keeps it.
     const uzel* row = h.BeginRow && NodeIndex(h.BeginRow) == r ? h.BeginRow : RowAt(w, r);
-    if (row == h.BeginRow && r < ns) {
+    if (row == h.BeginRow && r < ns && (h.Whole || h.BeginRows.size() == 1)) {
       one = true;
-      if (!st.ColsChanged && Same(*row, Current(h, r))) return;
+      Img& was = h.Whole ? Current(h, r) : h.BeginRows.front();
+      if (!st.ColsChanged && Same(*row, was)) {
+        check(st);
+        return;
+      }
       st.First = r;
-      st.Before.push_back(std::move(Current(h, r)));
+      st.Before.push_back(std::move(was));
       st.After.push_back(ImageOf(*row));
       if (st.ColsChanged) {
         st.Widened = true;
         st.Widen = std::move(h.ToldWidening);
         st.Widen.Skip = r;
         AddPending(h, st.Widen, static_cast<std::size_t>(r), st.After.back());
-      } else {
+      } else if (h.Whole) {
         h.Rows[static_cast<std::size_t>(r)] = st.After.back();
         h.Rows[static_cast<std::size_t>(r)].Gen = h.Pending.size();
       }
     }
   }
-  if (!one) {
+  // A row command may move the header's end (the first column's line
+  // number); columns that moved otherwise changed every row.
+  const bool rows = h.Kind == StepKind::Rows && h.RowsKnown && !h.Told && !h.Spoiled &&
+                    (!st.ColsChanged || !ColsMoved(w.FirstCol, h.Cols)) && w.CurRow;
+  if (!one && !h.Whole) {
+    // Without the whole image only a Rows step can be found.
+    const Found found = rows ? RowsFromTable(w, h, st, nl, ns) : Found::Unknown;
+    if (found == Found::Unknown) {
+      Forget(h);
+      return;
+    }
+    check(st);
+    if (found == Found::Nothing) return;
+  }
+  if (!one && h.Whole) {
     Settle(h);
     // The rows that stayed as they were at both ends, and what lies between.
-    const int nl = Count(w);
     const int common = std::min(nl, ns);
     // A Rows step compares from the node around the current row before and
     // after the command; any other step from both ends of the table.
     int p = 0, q = 0;
     const uzel* x = w.FirstRow;
     const uzel* y = w.LastRow;
-    const bool rows = h.Kind == StepKind::Rows && h.RowsKnown && !h.Told && !h.Spoiled && !st.ColsChanged && w.CurRow;
     const uzel* bottomNode = nullptr;
     int bottom = 0;
     if (rows) {
@@ -674,29 +890,17 @@ void EndStep(Session&, okno2& w) {
         if (++q == common - p) break;
       }
     }
-    if (rows && h.CheckRows) {
-      // What the comparison of the whole table finds.
-      int fp = 0, fq = 0;
-      const uzel* fx = w.FirstRow;
-      for (RowImages::Cursor c = h.Rows.At(0); fp < common && Same(*fx, *c); c.Next()) {
-        ++fp;
-        fx = fx->Next;
-      }
-      const uzel* fy = w.LastRow;
-      if (fq < common - fp) {
-        for (RowImages::Cursor c = h.Rows.At(static_cast<std::size_t>(ns - 1)); Same(*fy, *c); c.Prev()) {
-          fy = fy->Prev;
-          if (++fq == common - fp) break;
-        }
-      }
-      if (fp != p || fq != q) ++h.Misfound;
+    if (p == nl && nl == ns && !st.ColsChanged) {  // nothing changed
+      check(st);
+      return;
     }
-    if (p == nl && nl == ns && !st.ColsChanged) return;  // nothing changed
     st.First = p;
     st.Before = h.Rows.Take(static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p));
     for (int i = p; i < nl - q; ++i, x = x->Next) st.After.push_back(ImageOf(*x));
     h.Rows.Replace(static_cast<std::size_t>(p), static_cast<std::size_t>(ns - q - p), st.After);
   }
+  check(st);
+  h.RowCount = nl;
   if (st.ColsChanged) {
     st.ColsBefore = std::move(h.Cols);
     h.Cols = ImagesOf(w.FirstCol);
@@ -737,10 +941,25 @@ void EndStep(Session&, okno2& w) {
   }
 }
 
+}  // namespace
+
 bool CanUndo(const okno2& w) { return w.History && !w.History->Done.empty(); }
 bool CanRedo(const okno2& w) { return w.History && !w.History->Undone.empty(); }
 
 namespace {
+
+// The rows a step puts back are in the table as the step left them (the
+// side `back` undoes): else the table changed without a step and the
+// history no longer applies.
+bool StepRowsHold(const okno2& w, const Step& st, bool back) {
+  const std::vector<Img>& now = back ? st.After : st.Before;
+  const uzel* x = RowAt(w, st.First);
+  for (const Img& m : now) {
+    if (!x || !Same(*x, m)) return false;
+    x = x->Next;
+  }
+  return true;
+}
 
 // Puts one side of a step into the table and its image.
 void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
@@ -772,7 +991,8 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   } else {
     Settle(h);
     hint = ReplaceNodes(w.FirstRow, w.LastRow, hint, static_cast<int>(now.size()), then);
-    h.Rows.Replace(static_cast<std::size_t>(st.First), now.size(), then);
+    if (h.Whole) h.Rows.Replace(static_cast<std::size_t>(st.First), now.size(), then);
+    h.RowCount += static_cast<int>(then.size()) - static_cast<int>(now.size());
   }
   if (st.ColsChanged) {
     const std::vector<Img>& cols = back ? st.ColsBefore : st.ColsAfter;
@@ -788,7 +1008,7 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
 bool Undo(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
-  if (!ImageHolds(w, h)) {
+  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true)) {
     Forget(h);
     return false;
   }
@@ -804,7 +1024,7 @@ bool Undo(Session& s, okno2& w) {
 bool Redo(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
-  if (!ImageHolds(w, h)) {
+  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false)) {
     Forget(h);
     return false;
   }
@@ -823,6 +1043,8 @@ int RowStepsMisfound(const okno2& w) { return w.History ? w.History->Misfound : 
 void UndoBarrier(okno2& w) {
   if (w.History) Forget(*w.History);
 }
+
+std::size_t UndoImageBytes(const okno2& w) { return w.History ? Bytes(w.History->Rows) : 0; }
 
 std::size_t UndoMemory(const okno2& w) {
   if (!w.History) return 0;

@@ -1,23 +1,30 @@
 // Undo and redo of a table's edits. A step is one user action: the command
 // begins it (BeginStep) before it acts and ends it (EndStep) after; what the
 // action changed becomes the step, as images of the rows it changed, of the
-// columns when their borders moved, and of the cursor and the Modified mark
-// before and after. The history keeps, for each table, an image of the table
-// as the last step left it, against which the next step finds what it
-// changed: a typed character compares its row only (its columns unless
-// they moved), every other command the whole table from both ends. A typed
-// character that widened its column is kept as the engine tells the
-// widening (runs of rows that got the same blanks), and the image takes the
-// widening row by row when a row of it is next looked at. So a step costs
-// what it changed: one row for a typed character, also when it widened the
-// column, and every row for the other commands that change every row.
+// columns when they changed, and of the cursor and the Modified mark before
+// and after. A typed character takes its row as the step begins and a row
+// command the lines it may change (the node around the current row and a
+// line on either side), and each finds what changed by comparing those rows
+// with the table as it ends. Every other command compares the whole table
+// from both ends with an image of the table as the last step left it; the
+// history takes that image (in blocks of rows, so that replacing a step's
+// rows costs those rows and the number of blocks) when the first such
+// command begins, or when the engine says that a step changes many rows
+// (NoteRowsChanged), and keeps it from then on. So the first keystroke of a
+// session does not copy the table. A typed character that widened its
+// column is kept as the engine tells the widening (runs of rows that got
+// the same blanks), and an image takes the widening row by row when a row
+// of it is next looked at. So a step costs what it changed: one row for a
+// typed character, also when it widened the column, and every row for the
+// other commands that change every row.
 //
 // Consecutive typed characters (and Backspace and Delete) in one cell merge
 // into one step. A barrier (a general input of a base wrote the stored base)
 // forgets every step. A change made without a step (by a command that does
-// not begin one) is found by the next step's checks and is never undone
-// half: the history is forgotten when the table is no longer the one its
-// image shows.
+// not begin one) is never undone half: the history is forgotten when the
+// table is no longer the one it knows (other columns, another number of
+// rows, the current row or the rows a step would put back not as the step
+// left them), and when a step changed rows it cannot tell without an image.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +83,11 @@ void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs);
 // as runs (a narrowing, a new column): the open step finds it by comparing.
 void NoteRowsChanged(Session& s);
 
-// For the tests: every Rows step of `w` is also found by comparing the whole
-// table, and RowStepsMisfound counts the steps where the two differ.
+// For the tests: every step of `w` is checked against the whole table as
+// the step began (the step's rows are what changed, every other row is as
+// it was), RowStepsMisfound counts the steps that are not; and every other
+// step drops the image of the table, so that the steps run both with it and
+// without it.
 void CheckRowSteps(okno2& w);
 int RowStepsMisfound(const okno2& w);
 
@@ -87,5 +97,7 @@ void UndoBarrier(okno2& w);
 // The bytes the history of `w` holds (its image and its steps), for the
 // benchmarks.
 std::size_t UndoMemory(const okno2& w);
+// The bytes of its image of the table alone (none until a step needs it).
+std::size_t UndoImageBytes(const okno2& w);
 
 }  // namespace velk

@@ -32,7 +32,8 @@ class UndoRowsTest : public ::testing::Test {
     lines = test::LineNos(w->FirstRow);
   }
 
-  // One command on the body row `body` as one step; returns what the step holds.
+  // One command on the body row `body` as one step; returns what the step
+  // holds (the history's image of the table apart).
   template <class Command>
   std::size_t Step(int body, Command command, bool fresh = true, StepKind kind = StepKind::Edit) {
     s.CurRow = test::Nth(s.FirstRow, body + 1);
@@ -40,12 +41,12 @@ class UndoRowsTest : public ::testing::Test {
     StoreContext(s);
     if (fresh) UndoBarrier(*w);  // the steps of earlier cases go
     BeginStep(s, *w, kind);
-    const std::size_t before = UndoMemory(*w);
+    const std::size_t before = UndoMemory(*w) - UndoImageBytes(*w);
     LoadContext(s);
     command();
     StoreContext(s);
     EndStep(s, *w);
-    return UndoMemory(*w) - before;
+    return UndoMemory(*w) - UndoImageBytes(*w) - before;
   }
 
   test::ScriptedPlatform p;

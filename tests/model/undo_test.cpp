@@ -48,15 +48,30 @@ class UndoWideningTest : public ModelTest {
 };
 
 TEST_F(UndoWideningTest, AWideningStepHoldsItsRowNotImagesOfEveryRow) {
-  okno2& w = *Table(2000);
-  TypeAtEnd(w, 1, 'x');  // the first step takes the image of the table
-  const std::size_t withImage = UndoMemory(w);
-  TypeAtEnd(w, 1, 'y');  // the cell is full again each time
-  TypeAtEnd(w, 1, 'z');
-  EXPECT_EQ(Lines(w)[1], "|k|abcxyz|");
-  EXPECT_EQ(Lines(w)[3], "|k|abc   |");
-  // Two widenings of 2000 rows: far less than one image of the table.
-  EXPECT_LT(UndoMemory(w) - withImage, withImage / 10);
+  // Without an image of the table (typing is the first step) and with one
+  // (an Edit step took it), which then takes the widenings row by row.
+  for (const bool image : {false, true}) {
+    SCOPED_TRACE(image ? "with the image of the table" : "without one");
+    okno2& w = *Table(2000);
+    if (image) {
+      StoreContext(s);
+      BeginStep(s, w, StepKind::Edit);
+      EndStep(s, w);
+      EXPECT_GT(UndoImageBytes(w), std::size_t{2000} * 10);
+    }
+    TypeAtEnd(w, 1, 'x');
+    EXPECT_EQ(UndoImageBytes(w) > 0, image);
+    const std::size_t first = UndoMemory(w);
+    TypeAtEnd(w, 1, 'y');  // the cell is full again each time
+    TypeAtEnd(w, 1, 'z');
+    EXPECT_EQ(Lines(w)[1], "|k|abcxyz|");
+    EXPECT_EQ(Lines(w)[3], "|k|abc   |");
+    // Two widenings of 2000 rows: less than a few bytes a row.
+    EXPECT_LT(UndoMemory(w) - first, std::size_t{2000} * 4);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(Undo(s, w));
+    EXPECT_EQ(Lines(w)[1], "|k|abc|");
+    EXPECT_EQ(Lines(w)[3], "|k|abc|");
+  }
 }
 
 TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
