@@ -173,7 +173,9 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
   if (!g.next) at = g.p0;
   else if (leftBorder) at = g.prev->EndPos;
   else at = g.next->EndPos - (g.next->StartPos - g.p0);
+  LineChunks relaid;
   for (uzel* r = h; r; r = r->Next) {
+    relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));
     InsertBlanksAt(r, at, extra);
     // Every position from the insertion on moved right.
     if (g.fixed && r->NodePos >= at) r->NodePos += extra;

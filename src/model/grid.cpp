@@ -195,6 +195,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
   const std::string* piece = width == 2 && !top ? &kTwoBlanks : &withBorder;
   // A widening is told to the open undo step as runs of rows alike.
   std::vector<WidenedRun> runs;
+  LineChunks relaid;
   int index = 0;
   for (uzel* r = s.FirstRow; r; ++index) {
     if (r->HeadNo != 0 && !top) {
@@ -214,7 +215,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
         put = &kTwoBlanks;
       }
     }
-    RoomFor(r->Text, put->size());
+    relaid.MakeRoom(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
     const int shift = moved <= r->NodePos ? grow : 0;
     r->NodePos += shift;
