@@ -259,7 +259,7 @@ std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::s
     const std::string name = e.path().filename().string();
     if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
       continue;
-    const std::size_t dash = name.rfind('-');
+    const std::size_t dash = name.find('-');
     if (dash == std::string::npos || dash == 0) continue;
     const std::string run = name.substr(0, dash);
     if (run == ownRun || RunIsAlive(folder + "/" + run + std::string(kLockSuffix))) continue;
@@ -276,6 +276,30 @@ std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::s
     return a.Time != b.Time ? a.Time < b.Time : a.Path < b.Path;
   });
   return out;
+}
+
+void RemoveEndedRunLocks(const std::string& folder, const std::string& ownRun, int minAgeSeconds) {
+  if (folder.empty()) return;
+  std::vector<std::string> locks, copyRuns;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > kLockSuffix.size() &&
+        name.compare(name.size() - kLockSuffix.size(), kLockSuffix.size(), kLockSuffix) == 0)
+      locks.push_back(name.substr(0, name.size() - kLockSuffix.size()));
+    else if (const std::size_t dash = name.find('-'); dash != std::string::npos && dash > 0)
+      copyRuns.push_back(name.substr(0, dash));
+  }
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  for (const std::string& run : locks) {
+    if (run == ownRun || std::find(copyRuns.begin(), copyRuns.end(), run) != copyRuns.end()) continue;
+    const std::string lock = folder + "/" + run + std::string(kLockSuffix);
+    struct stat st {};
+    if (::lstat(lock.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < minAgeSeconds) continue;
+    if (!RunIsAlive(lock)) ::unlink(lock.c_str());
+  }
 }
 
 RecoveryWriter::RecoveryWriter(std::string folder) : folder_(std::move(folder)) {

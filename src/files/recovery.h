@@ -5,8 +5,10 @@
 // crash, a kill, a power cut) leaves the changes behind. The copy is never
 // written over the user's own file; a save or a close removes it.
 //
-// A copy is one file "<run>-<window>.rec": a header of text lines, then the
-// table in the VELK data format.
+// A copy is one file "<run>-<window>.rec" (a run's name holds no "-"; the
+// window is its handle, or minus its handle for an open base set aside while
+// a new base is defined from it): a header of text lines, then the table in
+// the VELK data format.
 //
 //   VELK recovery 1
 //   file <the table's file, as hex bytes; empty for a table never saved>
@@ -109,6 +111,12 @@ struct BaseSnapshot {
 // first; `ownRun` (this run's name) is never among them.
 std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::string& ownRun);
 
+// Removes the lock files that runs which ended without closing (a crash, a
+// kill) left in `folder` once none of their copies is left: a lock no run
+// holds, at least `minAgeSeconds` old (a run that is starting creates its
+// lock a moment before it takes it), with no copy of its run beside it.
+void RemoveEndedRunLocks(const std::string& folder, const std::string& ownRun, int minAgeSeconds = 60);
+
 // The background writer of one run of the editor: it takes this run's lock,
 // and writes and removes copies on a thread of its own, so that the editor
 // never waits for the disk. A snapshot handed over is encoded and written
@@ -125,7 +133,7 @@ class RecoveryWriter {
   const std::string& Folder() const { return folder_; }
   const std::string& Run() const { return run_; }
   bool Active() const { return lockFd_ >= 0; }
-  // The copy of window `handle`.
+  // The copy of window `handle` (of a base set aside by window n: -n).
   std::string PathFor(int handle) const;
 
   void Write(int handle, TableImage snapshot, std::string caption, std::int64_t time);

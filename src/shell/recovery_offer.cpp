@@ -25,8 +25,24 @@ bool IsBaseWindow(const okno2& w) {
   return w.Handle > 0 && w.FirstRow && (w.Name == kBaseWindowName || w.Name.rfind(kParkedBasePrefix, 0) == 0);
 }
 
+// An open base set aside while a new base is defined from it ("GNRL~." + n,
+// n the handle of its window): it has no window of its own, its copy is kept
+// under -n. 0 for any other record.
+int SetAsideHandle(const okno2& w) {
+  const std::string prefix = kSetAsideBasePrefix;
+  if (!w.FirstRow || w.Name.size() <= prefix.size() || w.Name.size() > prefix.size() + 9 ||
+      w.Name.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  int n = 0;
+  for (std::size_t i = prefix.size(); i < w.Name.size(); ++i) {
+    if (w.Name[i] < '0' || w.Name[i] > '9') return 0;
+    n = n * 10 + (w.Name[i] - '0');
+  }
+  return n;
+}
+
 // The stored-base sheet of a base window: "TCTB" for "GNRL", "TCTB." + n for
-// "GNRL." + n.
+// "GNRL." + n, "TCTB~." + n for "GNRL~." + n.
 okno2* SheetOf(const Session& s, const okno2& base) {
   return RecordNamed(s, std::string(kStoredBaseName) + base.Name.substr(std::string(kBaseWindowName).size()));
 }
@@ -148,16 +164,21 @@ void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecove
 
 void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now) {
   if (!writer.Active()) return;
+  std::set<int> asideNow;
   for (okno2* w = s.FirstWin; w; w = w->NextWin) {
     const bool table = IsTableWindow(*w);
-    const bool base = !table && IsBaseWindow(*w);
+    const int asideOf = table ? 0 : SetAsideHandle(*w);
+    const bool aside = asideOf > 0;
+    const bool base = !table && (aside || IsBaseWindow(*w));
     if (!table && !base) continue;
-    const int h = w->Handle;
+    const int h = aside ? -asideOf : w->Handle;
+    if (aside) asideNow.insert(h);
     // A base window is modified from its first edit (a record deleted from
     // its stored-base sheet too) until the general input writes the base, as
-    // its close request knows it.
+    // its close request knows it. A base set aside does not change: it is
+    // written once.
     if (w->Modified) {
-      if (state.Written.count(h) && !state.Changed.count(h)) continue;
+      if (state.Written.count(h) && (aside || !state.Changed.count(h))) continue;
       if (table) {
         const auto it = s.Shell.Windows.find(h);
         writer.Write(h, CaptureTable(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
@@ -165,11 +186,14 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
         BaseSnapshot b;
         okno2* const sheet = SheetOf(s, *w);
         if (sheet && sheet->FirstRow) b.Sheet = CaptureTable(*sheet);
-        b.Mode = w->Mode;
+        // A base set aside comes back open for editing, as it is when the
+        // definition ends.
+        b.Mode = aside && w->Mode == kModeNewBaseFromOpen ? kModeEditing : w->Mode;
         b.SubMode = w->SubMode;
         b.BaseState = s.FirstWin ? s.FirstWin->BaseState : kBaseStateNone;
         b.ComputedValues = w->ComputedValues;
-        writer.WriteBase(h, CaptureTable(*w), std::move(b), BaseName(s, *w), now);
+        std::string name = aside && sheet && !sheet->FileName.empty() ? FileNameOf(sheet->FileName) : BaseName(s, *w);
+        writer.WriteBase(h, CaptureTable(*w), std::move(b), std::move(name), now);
       }
       state.Written.insert(h);
       state.Changed.erase(h);
@@ -179,11 +203,24 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
       state.Changed.erase(h);
     }
   }
+  // A base no longer set aside (the definition ended, the base is its
+  // window's again) has its copy under its window's handle.
+  for (auto it = state.Written.begin(); it != state.Written.end();) {
+    if (*it < 0 && !asideNow.count(*it)) {
+      writer.Remove(*it);
+      state.Changed.erase(*it);
+      it = state.Written.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void RecoveryWindowClosed(RecoveryWriter& writer, RecoveryState& state, int handle) {
-  state.Changed.erase(handle);
-  if (state.Written.erase(handle)) writer.Remove(handle);
+  for (const int h : {handle, -handle}) {
+    state.Changed.erase(h);
+    if (state.Written.erase(h)) writer.Remove(h);
+  }
 }
 
 std::string RecoveryQuestion(const std::vector<RecoveryCopy>& copies) {
@@ -207,7 +244,7 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   std::unique_ptr<okno2> sheet;
   if (!b.SheetText.empty() && !(sheet = ReadApart(s, b.SheetText, b.SheetColumns))) return BaseRestore::Damaged;
 
-  if (b.Mode == kModeNewBase || copy.FileName.empty()) {
+  if (b.Mode == kModeNewBase) {
     // A new base: defined again in a window of its own, with no other base open.
     if (RecordNamed(s, kBaseWindowName) || s.Menu.OpenBaseChecked || s.BaseBuilding == 1)
       return BaseRestore::AsTableNewBase;
@@ -220,7 +257,7 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   }
 
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(copy.FileName, ec) || BaseIsOpen(s, copy.FileName) || s.BaseBuilding == 1)
+  if (copy.FileName.empty() || !std::filesystem::is_regular_file(copy.FileName, ec) || BaseIsOpen(s, copy.FileName) || s.BaseBuilding == 1)
     return BaseRestore::AsTable;
   // The base file as it is now, before the open-base command reads it.
   const std::string stamp = BaseFileStamp(copy.FileName);

@@ -89,7 +89,10 @@ void TMainForm::OfferRecovery() {
     if (c.Damaged) s_.Messages().Inform(std::string(shell::kRecoveryDamaged) + c.Path);
     else usable.push_back(std::move(c));
   }
-  if (usable.empty()) return;
+  if (usable.empty()) {
+    RemoveEndedRunLocks(Recovery->Folder(), Recovery->Run());
+    return;
+  }
   const platform::MsgAnswer a = s_.Messages().Show(platform::MsgIcon::Confirmation,
                                                    platform::MsgButtons::YesNoCancel, shell::RecoveryQuestion(usable));
   if (a == platform::MsgAnswer::No) return;
@@ -110,6 +113,7 @@ void TMainForm::OfferRecovery() {
     }
     ::unlink(c.Path.c_str());
   }
+  RemoveEndedRunLocks(Recovery->Folder(), Recovery->Run());
   Mirror();
 }
 

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "files/velk_format.h"
@@ -248,6 +250,31 @@ TEST_F(RecoveryWriterTest, LeftoverCopiesOfEndedRunsOldestFirstDamagedOnesMarked
   std::vector<std::string> paths;
   for (const RecoveryCopy& c : LeftoverCopies(f, "111_1")) paths.push_back(c.Path);
   EXPECT_EQ(paths, (std::vector<std::string>{f + "/222_2-1.rec", f + "/333_3-1.rec"}));
+}
+
+TEST_F(RecoveryWriterTest, OnlyTheLocksOfEndedRunsWithoutCopiesAreRemoved) {
+  const std::string f = Folder();
+  fs::create_directories(f);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto lockFile = [&](const std::string& run, bool aged) {
+    WriteBytes(f + "/" + run + ".lock", "");
+    if (aged) fs::last_write_time(f + "/" + run + ".lock", old);
+  };
+  lockFile("1_1", true);   // ended, no copy: goes
+  lockFile("2_2", true);   // ended, a copy still there: stays
+  WriteBytes(f + "/2_2-5.rec", "x");
+  lockFile("3_3", false);  // just made by a run that is starting: stays
+  lockFile("4_4", true);   // held by a running editor: stays
+  lockFile("5_5", true);   // this run's own: stays
+  const int held = ::open((f + "/4_4.lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RemoveEndedRunLocks(f, "5_5");
+  ::close(held);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(f)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"2_2-5.rec", "2_2.lock", "3_3.lock", "4_4.lock", "5_5.lock"}));
 }
 
 }  // namespace

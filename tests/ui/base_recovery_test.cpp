@@ -314,6 +314,61 @@ TEST_F(BaseRecoveryTest, ANewBaseNeverSavedComesBackAsANewBase) {
   EXPECT_EQ(second.s.BaseBuilding, 1);
 }
 
+// A new base being defined from an open base with unsaved edits: the open
+// base, set aside meanwhile, has a copy of its own and comes back as the
+// open base; the definition comes back as a table.
+TEST_F(BaseRecoveryTest, ABaseSetAsideForANewBaseKeepsItsOwnCopy) {
+  form->StartRecovery();
+  p.dialogs.answers.push_back(base);
+  ClickButton(form->OPenBase);
+  TakeFront();
+  w->SendMessage(ui::kMsgBaseInput, 0);
+  TypeInto(6, 3, "5");
+  ASSERT_EQ(rec->Modified, 1);
+  const std::string before = WindowState(*rec);
+  const int handle = w->Handle();
+  ClickButton(form->NewBase);
+  TakeFront();
+  ASSERT_EQ(rec->Mode, kModeNewBaseFromOpen);
+  ASSERT_NE(RecordNamed(s, SetAsideBaseName(handle)), nullptr);
+  form->RecoveryTurnNow();
+  form->Recovery->Flush();
+  ASSERT_TRUE(fs::exists(form->Recovery->PathFor(-handle)));
+  ASSERT_TRUE(fs::exists(form->Recovery->PathFor(handle)));
+  PlaceCopy(ReadBytes(form->Recovery->PathFor(-handle)));
+  WriteBytes(Folder() + "/100_1-8.rec", ReadBytes(form->Recovery->PathFor(handle)));
+
+  Editor second(state);
+  second.p.messages.answers = {MsgAnswer::Yes};
+  second.form->StartRecovery();
+  ASSERT_EQ(second.p.messages.Texts().size(), 2u);
+  EXPECT_EQ(second.p.messages.Texts()[1], std::string(shell::kRecoveryNewBaseAsTable) + "As NewBD");
+  okno2* restored = RecordNamed(second.s, kBaseWindowName);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(WindowState(*restored), before);
+  EXPECT_EQ(restored->Modified, 1);
+  ui::TMDIChild* tw = second.form->ActiveTableWindow();
+  ASSERT_NE(tw, nullptr);
+  EXPECT_EQ(RecordWithHandle(second.s, tw->Handle())->Name, "Wnd" + std::to_string(tw->Handle()));
+  EXPECT_FALSE(fs::exists(Folder() + "/100_1-7.rec"));
+  EXPECT_FALSE(fs::exists(Folder() + "/100_1-8.rec"));
+
+  // The definition ends: the base is its window's again, and so is its copy.
+  form->Recovery->Flush();
+  s.CurWin = rec;
+  w->SendMessage(ui::kMsgCreateBase, 4);
+  TakeFront();
+  ASSERT_EQ(rec->Name, kBaseWindowName);
+  form->RecoveryMarks.Changed.insert(handle);
+  form->RecoveryTurnNow();
+  form->Recovery->Flush();
+  EXPECT_FALSE(fs::exists(form->Recovery->PathFor(-handle)));
+  EXPECT_TRUE(fs::exists(form->Recovery->PathFor(handle)));
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(ReadBytes(form->Recovery->PathFor(handle)), c));
+  EXPECT_EQ(c.Base.Mode, kModeEditing);
+}
+
 // A damaged base copy is reported and kept, whether its bytes were damaged
 // or what it says cannot be a base window's.
 TEST_F(BaseRecoveryTest, ADamagedBaseCopyIsReportedKeptAndNeverUsed) {

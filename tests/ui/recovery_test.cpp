@@ -14,7 +14,11 @@
 #include <thread>
 
 #include "files/recovery.h"
+#include "model/base_marks.h"
 #include "model/cp1251.h"
+#include "model/registry.h"
+#include "shell/base_commands.h"
+#include "shell/messages.h"
 #include "ui_fixture.h"
 #include "support/system_texts.h"
 
@@ -40,10 +44,11 @@ std::string Joined(const okno2& w) {
   return all;
 }
 
-// The editor that is killed: run by the test below as a child process of its
-// own (this test program with the variables set), it opens the table, types
-// into it, waits for its recovery copy to be written by the editor's own
-// turns, says so, and goes on until it is killed.
+// The editor that is killed: run by the tests below as a child process of
+// its own (this test program with the variables set), it opens the table (or
+// the base, shown by a general input), types into it, waits for its recovery
+// copy to be written by the editor's own turns, says so, and goes on until
+// it is killed.
 TEST(RecoveryChild, EditsUntilKilled) {
   const char* state = std::getenv("VELK_RECOVERY_STATE");
   const char* table = std::getenv("VELK_RECOVERY_TABLE");
@@ -59,7 +64,20 @@ TEST(RecoveryChild, EditsUntilKilled) {
   ASSERT_TRUE(form.FormCreate());
   form.show();
   form.StartRecovery();
-  ASSERT_TRUE(form.OpenTable(table));
+  const bool base = shell::IsBaseFile(table);
+  ASSERT_TRUE(form.OpenDocument(table));
+  if (base) {
+    // The records shown, the cursor on the last one's first scrollable cell.
+    ui::TMDIChild* w = form.ActiveTableWindow();
+    w->SendMessage(ui::kMsgBaseInput, 0);
+    okno2* rec = s.CurWin;
+    rec->CurRow = rec->LastRow;
+    rec->CurCol = rec->FirstCol;
+    while (rec->CurCol->IsFixed()) rec->CurCol = rec->CurCol->Next;
+    rec->CursorX = rec->CurCol->StartPos + 1;
+    w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull);
+    w->FldTbl->setCursorPosition(0);
+  }
   TypeInto(form.ActiveTableWindow(), QStringLiteral("ZQ"));
   ASSERT_EQ(s.CurWin->Modified, 1);
   const std::string copy = form.Recovery->PathFor(form.ActiveTableWindow()->Handle());
@@ -100,40 +118,47 @@ class RecoveryTest : public StartedShell {
     WriteBytes(Folder() + "/" + name, EncodeRecoveryCopy(file, "caption", 1700000000, text));
   }
 
+  // Runs the editor of RecoveryChild on `file` and kills it with SIGKILL once
+  // its copy is written.
+  void KillAnEditorWhileItEdits(const std::string& file) {
+    const std::string original = ReadBytes(file);
+    const std::string ready = dir + "/ready";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("VELK_RECOVERY_STATE=" + state);
+    env.push_back("VELK_RECOVERY_TABLE=" + file);
+    env.push_back("VELK_RECOVERY_READY=" + ready);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=RecoveryChild.EditsUntilKilled";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    bool up = false;
+    for (int i = 0; i < 6000 && !up; ++i) {
+      up = fs::exists(ready);
+      int status = 0;
+      if (!up && waitpid(child, &status, WNOHANG) == child) break;  // it ended by itself: a failure
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(up) << "the child editor never wrote its copy";
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The user's file is as it was: the copy is elsewhere.
+    EXPECT_EQ(ReadBytes(file), original);
+    ASSERT_EQ(Copies().size(), 1u);
+  }
+
   std::string state, table;
 };
 
 TEST_F(RecoveryTest, AnEditorKilledInTheMiddleOfItsEditsGivesThemBackAtTheNextStart) {
   const std::string original = ReadBytes(table);
-  const std::string ready = dir + "/ready";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back("VELK_RECOVERY_STATE=" + state);
-  env.push_back("VELK_RECOVERY_TABLE=" + table);
-  env.push_back("VELK_RECOVERY_READY=" + ready);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=RecoveryChild.EditsUntilKilled";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  bool up = false;
-  for (int i = 0; i < 6000 && !up; ++i) {
-    up = fs::exists(ready);
-    int status = 0;
-    if (!up && waitpid(child, &status, WNOHANG) == child) break;  // it ended by itself: a failure
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(up) << "the child editor never wrote its copy";
-  ASSERT_EQ(kill(child, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  // The user's file is as it was: the copy is elsewhere.
-  EXPECT_EQ(ReadBytes(table), original);
-  ASSERT_EQ(Copies().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(KillAnEditorWhileItEdits(table));
 
   p.messages.answers.push_back(platform::MsgAnswer::Yes);
   form->StartRecovery();
@@ -159,6 +184,32 @@ TEST_F(RecoveryTest, AnEditorKilledInTheMiddleOfItsEditsGivesThemBackAtTheNextSt
   EXPECT_NE(ReadBytes(table), original);
   EXPECT_EQ(rec->Modified, 0);
   EXPECT_TRUE(Copies().empty());
+}
+
+TEST_F(RecoveryTest, ABaseKilledInTheMiddleOfItsEditsComesBackAsTheBaseAndIsWrittenByGeneralInput) {
+  const std::string base = dir + "/stock.bdt";
+  WriteBytes(base, ReadBytes(ExamplePath("stock.bdt")));
+  const std::string original = ReadBytes(base);
+  ASSERT_NO_FATAL_FAILURE(KillAnEditorWhileItEdits(base));
+
+  p.messages.answers = {platform::MsgAnswer::Yes, platform::MsgAnswer::Yes};
+  form->StartRecovery();
+  ASSERT_EQ(p.messages.shown.size(), 1u);
+  EXPECT_NE(p.messages.shown[0].text.find(base), std::string::npos);
+  ui::TMDIChild* w = form->ActiveTableWindow();
+  ASSERT_NE(w, nullptr);
+  okno2* rec = RecordWithHandle(s, w->Handle());
+  EXPECT_EQ(rec->Name, kBaseWindowName);
+  EXPECT_EQ(rec->Modified, 1);
+  EXPECT_EQ(EditMark(rec->LastRow), kRowEdited);
+  EXPECT_NE(Joined(*rec).find("ZQ"), std::string::npos);
+  EXPECT_EQ(ReadBytes(base), original);
+  // The general input writes the edit into the base file.
+  w->SendMessage(ui::kMsgBaseInput, 0);
+  ASSERT_EQ(p.messages.shown.size(), 2u);
+  EXPECT_EQ(p.messages.shown[1].text, "Сохранить изменения? stock.bdt");
+  EXPECT_NE(ReadBytes(base).find("ZQ"), std::string::npos);
+  EXPECT_EQ(rec->Modified, 0);
 }
 
 TEST_F(RecoveryTest, NoKeepsTheCopiesCancelDeletesThemADamagedOneIsReportedAndKept) {
