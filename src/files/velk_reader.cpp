@@ -241,21 +241,17 @@ class NodeList {
     FreeNodeList(ahead_);
   }
 
-  // The nodes of kAhead rows are allocated at once, before any of their
-  // texts, so that the nodes lie side by side in memory: a walk along the
-  // rows then reads memory in order.
-  static constexpr std::size_t kAhead = 4096;
-  void AllocateAhead(std::size_t n) {
-    uzel* tail = nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-      auto* node = new uzel;
-      if (tail) tail->Next = node; else ahead_ = node;
-      tail = node;
-    }
+  // The nodes of many rows are taken at once, so that the nodes lie side by
+  // side in memory: a walk along the rows then reads memory in order. A
+  // short list takes few (the pages of a node chunk not taken stay
+  // untouched), a long one a node chunk at a time.
+  void AllocateAhead() {
+    ahead_ = NewNodeRun(std::clamp<std::size_t>(taken_, 16, kNodesPerChunk));
   }
 
   uzel* Append() {
-    if (!ahead_) AllocateAhead(kAhead);
+    if (!ahead_) AllocateAhead();
+    ++taken_;
     uzel* n = ahead_;
     if (n) {
       ahead_ = n->Next;
@@ -277,6 +273,7 @@ class NodeList {
 
  private:
   uzel* ahead_ = nullptr;  // allocated, not yet appended, chained by Next
+  std::size_t taken_ = 0;  // nodes appended
 };
 
 // Position of the first "#0" or "#{".

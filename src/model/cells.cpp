@@ -421,12 +421,13 @@ void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, 
   const int delta = widenings - narrowings;
   if (delta != 0) {
     NoteRowsChanged(s);
+    LineChunks relaid;
     for (uzel* r = s.FirstRow; r; r = r->Next) {
       if (r != row) {
         if (delta < 0) {
           r->Text.erase(static_cast<std::size_t>(q0 + delta - 1), static_cast<std::size_t>(-delta));
         } else {
-          RoomFor(r->Text, static_cast<std::size_t>(delta));
+          relaid.MakeRoom(r->Text, static_cast<std::size_t>(delta));
           r->Text.insert(static_cast<std::size_t>(q0 - 1), static_cast<std::size_t>(delta), ' ');
         }
       }

@@ -204,9 +204,13 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
   else if (leftBorder) at = g.prev->EndPos;
   else at = g.next->EndPos - (g.next->StartPos - g.p0);
   LineEdits edits;
+  LineChunks relaid;
   int index = NodeIndex(h);
-  // Every position from the insertion on moved right.
-  for (uzel* r = h; r; r = r->Next, ++index) InsertBlanksAt(r, at, extra, edits, index, g.fixed && r->NodePos >= at ? extra : 0);
+  for (uzel* r = h; r; r = r->Next, ++index) {
+    relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));
+    // Every position from the insertion on moved right.
+    InsertBlanksAt(r, at, extra, edits, index, g.fixed && r->NodePos >= at ? extra : 0);
+  }
   NoteLineEdits(s, std::move(edits));
   LineEdits back;
   for (uzel* r : pastEdge) {

@@ -197,6 +197,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
   // column as the pass that put its border into every line.
   std::vector<WidenedRun> runs;
   LineEdits edits;
+  LineChunks relaid;
   int index = 0;
   for (uzel* r = s.FirstRow; r; ++index) {
     if (r->HeadNo != 0 && !top) {
@@ -216,7 +217,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
         put = &kTwoBlanks;
       }
     }
-    RoomFor(r->Text, put->size());
+    relaid.MakeRoom(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
     const int shift = moved <= r->NodePos ? grow : 0;
     r->NodePos += shift;

@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
 namespace velk {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 // being filled.
 struct ChunkHeader {
   std::size_t Lines;
+  bool Large;
 };
 constexpr std::size_t kHeader = 16;
 static_assert(sizeof(ChunkHeader) <= kHeader);
@@ -27,8 +30,32 @@ ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
   return reinterpret_cast<ChunkHeader*>(a);
 }
 
+// A small chunk comes from the heap. A large one is mapped on its own, so
+// that its memory goes back to the system the moment its last line leaves:
+// a pass that lays every line afresh frees chunk after chunk while it fills
+// new ones, and freed blocks of the heap could not take them (they need
+// twice their size to be aligned).
+void* NewChunk(std::size_t cls) {
+  const std::size_t bytes = ChunkBytes(cls);
+  if (cls == 1) {
+    void* p = std::aligned_alloc(bytes, bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  void* m = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const auto a = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t aligned = (a + bytes - 1) & ~(static_cast<std::uintptr_t>(bytes) - 1);
+  if (aligned > a) munmap(m, aligned - a);
+  if (aligned + bytes < a + 2 * bytes) munmap(reinterpret_cast<void*>(aligned + bytes), a + 2 * bytes - (aligned + bytes));
+  return reinterpret_cast<void*>(aligned);
+}
+
 void Drop(ChunkHeader* h) {
-  if (--h->Lines == 0) std::free(h);
+  if (--h->Lines != 0) return;
+  // The header says how the chunk was taken.
+  if (h->Large) munmap(h, LineChunks::kLarge);
+  else std::free(h);
 }
 
 char* OwnStorage(std::size_t n) {
@@ -249,10 +276,9 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     // Two small chunks first, so that a small table takes little; then
     // large ones.
     const std::size_t cls = chunks_ < 2 && need <= LineChunks::kSmall - kHeader ? 1 : 2;
-    const std::size_t bytes = ChunkBytes(cls);
-    void* p = std::aligned_alloc(bytes, bytes);
-    if (!p) throw std::bad_alloc();
+    void* p = NewChunk(cls);
     static_cast<ChunkHeader*>(p)->Lines = 1;
+    static_cast<ChunkHeader*>(p)->Large = cls == 2;
     if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));
     chunk_ = static_cast<char*>(p);
     class_ = cls;

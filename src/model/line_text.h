@@ -160,6 +160,14 @@ class LineChunks {
   // line put before it (a line too long for a chunk gets storage of its own).
   void Put(LineText& line, std::string_view text, std::size_t room = 0);
 
+  // Room for `more` characters in `line`: a line that has not moves here,
+  // with kLineRoom beyond them. A pass that widens every line in order
+  // through one LineChunks lays the lines it moves back to back, and the
+  // chunks they leave go as their last lines leave them.
+  void MakeRoom(LineText& line, std::size_t more) {
+    if (line.room() < more) Put(line, line, more + kLineRoom);
+  }
+
   // The bytes the chunks take (a chunk is aligned to its size).
   static constexpr std::size_t kSmall = std::size_t{1} << 14;
   static constexpr std::size_t kLarge = std::size_t{1} << 20;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct uzel {
   ~uzel() {
     if (Block) LeaveNodeBlock(Block);
   }
+  // A node of a node chunk (NewNodeRun) goes back to its chunk, any other
+  // to the heap: `delete` works on either.
+  static void operator delete(uzel* node, std::destroying_delete_t);
+  bool InNodeChunk() const { return Text.Tag(); }
 
   uzel* Next = nullptr;
   uzel* Prev = nullptr;
@@ -92,6 +97,14 @@ struct uzel {
 
 // A row of a table costs its node and its line.
 static_assert(sizeof(void*) != 8 || sizeof(uzel) == 64, "a node is 64 bytes");
+
+// A node chunk holds this many nodes after its header.
+inline constexpr std::size_t kNodeChunkHeader = 64;
+inline constexpr std::size_t kNodesPerChunk = ((std::size_t{1} << 18) - kNodeChunkHeader) / sizeof(uzel);
+// `n` nodes side by side in node chunks (aligned to their size and counting
+// their nodes, so that a node may move to another record and be freed in any
+// order), chained by Next; the reader's rows.
+uzel* NewNodeRun(std::size_t n);
 
 // Frees every node of a list from `first` along Next.
 void FreeNodeList(uzel* first);

@@ -11,6 +11,57 @@
 
 namespace velk {
 
+namespace {
+
+// A node chunk: its header, then nodes. The header counts the nodes that
+// live in it.
+constexpr std::size_t kNodeChunkBytes = kNodeChunkHeader + kNodesPerChunk * sizeof(uzel);
+static_assert(kNodeChunkBytes <= std::size_t{1} << 18 && kNodeChunkHeader % alignof(uzel) == 0);
+
+struct NodeChunkHeader {
+  std::size_t Nodes;
+};
+
+NodeChunkHeader* NodeChunkOf(uzel* node) {
+  const auto a = reinterpret_cast<std::uintptr_t>(node) & ~((std::uintptr_t{1} << 18) - 1);
+  return reinterpret_cast<NodeChunkHeader*>(a);
+}
+
+}  // namespace
+
+void uzel::operator delete(uzel* node, std::destroying_delete_t) {
+  const bool inChunk = node->InNodeChunk();
+  node->~uzel();
+  if (!inChunk) {
+    ::operator delete(static_cast<void*>(node), sizeof(uzel));
+    return;
+  }
+  NodeChunkHeader* h = NodeChunkOf(node);
+  if (--h->Nodes == 0) std::free(h);
+}
+
+uzel* NewNodeRun(std::size_t n) {
+  uzel* first = nullptr;
+  uzel* tail = nullptr;
+  while (n > 0) {
+    const std::size_t k = std::min(n, kNodesPerChunk);
+    void* p = std::aligned_alloc(std::size_t{1} << 18, std::size_t{1} << 18);
+    if (!p) throw std::bad_alloc();
+    auto* h = static_cast<NodeChunkHeader*>(p);
+    h->Nodes = k;
+    char* at = static_cast<char*>(p) + kNodeChunkHeader;
+    for (std::size_t i = 0; i < k; ++i, at += sizeof(uzel)) {
+      auto* node = new (at) uzel;
+      node->Text.SetTag(true);
+      if (tail) tail->Next = node;
+      else first = node;
+      tail = node;
+    }
+    n -= k;
+  }
+  return first;
+}
+
 void FreeNodeList(uzel* first) {
   while (first) {
     uzel* next = first->Next;
