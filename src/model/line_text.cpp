@@ -182,8 +182,11 @@ LineText& LineText::insert(size_type pos, size_type n, char c) {
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    std::memcpy(p, data_, pos);
-    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    // An empty line may have no storage at all: nothing to copy then.
+    if (old) {
+      std::memcpy(p, data_, pos);
+      std::memcpy(p + pos + n, data_ + pos, old - pos);
+    }
     Release();
     data_ = p;
     SetRoom(kLineRoom);
@@ -209,8 +212,11 @@ LineText& LineText::insert(size_type pos, std::string_view t) {
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    std::memcpy(p, data_, pos);
-    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    // An empty line may have no storage at all: nothing to copy then.
+    if (old) {
+      std::memcpy(p, data_, pos);
+      std::memcpy(p + pos + n, data_ + pos, old - pos);
+    }
     Release();
     data_ = p;
     SetRoom(kLineRoom);

@@ -102,10 +102,10 @@ void EditLine(Line& text, int& nodePos, int i, const LineEdits& edits, bool forw
   const std::string_view taken = TakenOf(edits, *r, i);
   if (forward) {
     text.replace(at, taken.size(), r->Put);
-    nodePos += r->Shift;
+    nodePos += edits.ShiftOf(*r, i);
   } else {
     text.replace(at, r->Put.size(), taken);
-    nodePos -= r->Shift;
+    nodePos -= edits.ShiftOf(*r, i);
   }
 }
 
@@ -748,19 +748,23 @@ void LineEdits::Add(int row, int at, std::string_view taken, std::string_view pu
   const int n = static_cast<int>(size);
   if (!runs_.empty()) {
     LineEditRun& r = runs_.back();
-    if (r.First + r.Count == row && r.At == at && r.Taken == static_cast<int>(taken.size()) && r.Shift == shift &&
-        r.Size == n && r.Put == put) {
+    if (r.First + r.Count == row && r.At == at && r.Taken == static_cast<int>(taken.size()) &&
+        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Size == n && r.Put == put) {
       ++r.Count;
+      if (shift != 0) r.Shift = shift;
       taken_ += taken;
+      shifted_.push_back(shift != 0);
       return;
     }
   }
-  runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, taken_.size(), std::string(put)});
+  runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, taken_.size(), shifted_.size(), std::string(put)});
   taken_ += taken;
+  shifted_.push_back(shift != 0);
 }
 
 std::size_t LineEdits::Bytes() const {
-  std::size_t n = sizeof(LineEdits) + runs_.capacity() * sizeof(LineEditRun) + taken_.capacity();
+  std::size_t n = sizeof(LineEdits) + runs_.capacity() * sizeof(LineEditRun) + taken_.capacity() +
+                  shifted_.capacity() / 8;
   for (const LineEditRun& r : runs_) n += r.Put.capacity() > 15 ? r.Put.capacity() : 0;
   return n;
 }
@@ -1222,12 +1226,8 @@ std::size_t UndoMemory(const okno2& w) {
   if (!w.History) return 0;
   const UndoHistory& h = *w.History;
   std::size_t n = sizeof(UndoHistory) + Bytes(h.Rows) + Bytes(h.Cols);
-  for (const auto* steps : {&h.Done}) {
-    for (const Step& st : *steps)
-      n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
-  }
-  for (const Step& st : h.Undone)
-    n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+  for (const Step& st : h.Done) n += StepBytes(st);
+  for (const Step& st : h.Undone) n += StepBytes(st);
   return n;
 }
 

@@ -94,12 +94,13 @@ void NoteRowsChanged(Session& s);
 // One pass of the editing engine over the lines of the current table, as
 // runs of rows that had the same edit: at line index At (0-based) Taken
 // characters taken out (each row's own, kept one after the other in one
-// buffer) and Put put in, NodePos moved by Shift, and the line left Size
-// characters long. Rows the pass did not change have no run. The rows come
-// in order.
+// buffer) and Put put in, NodePos moved by Shift where the row's bit says
+// so (rows of a tree alternate), and the line left Size characters long.
+// Rows the pass did not change have no run. The rows come in order.
 struct LineEditRun {
   int First = 0, Count = 0, At = 0, Taken = 0, Shift = 0, Size = 0;
   std::size_t TakenFrom = 0;  // where the run's characters are in the buffer
+  std::size_t BitFrom = 0;    // where the run's rows' bits are
   std::string Put;
 };
 class LineEdits {
@@ -109,11 +110,16 @@ class LineEdits {
   void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
   const std::vector<LineEditRun>& Runs() const { return runs_; }
   const std::string& Taken() const { return taken_; }
+  // The NodePos change of row `row` of run `r`.
+  int ShiftOf(const LineEditRun& r, int row) const {
+    return shifted_[r.BitFrom + static_cast<std::size_t>(row - r.First)] ? r.Shift : 0;
+  }
   std::size_t Bytes() const;
 
  private:
   std::vector<LineEditRun> runs_;
   std::string taken_;
+  std::vector<bool> shifted_;
 };
 // The pass `edits` of the current table, told to its open step (nothing
 // without one). A Columns step that was told every change of its lines
