@@ -77,7 +77,7 @@ void BM_UndoStepRowInsertion(benchmark::State& state) {
   std::size_t bytes = 0, steps = 0;
   for (auto _ : state) {
     t.Cursor(t.w->FirstCol->Next, 0);
-    BeginStep(t.s, *t.w, StepKind::Edit);
+    BeginStep(t.s, *t.w, StepKind::Rows);  // as the table window begins it
     InsertRow(t.s, kInsertNode);
     StoreContext(t.s);
     EndStep(t.s, *t.w);
