@@ -415,7 +415,6 @@ void RecoveryWriter::Do(Job& job) {
   if (job.remove) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) error = path + ": " + std::strerror(errno);
   } else if (job.isBase) {
-    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;
     BaseRecovery b;
     b.Mode = job.base.Mode;
@@ -424,13 +423,13 @@ void RecoveryWriter::Do(Job& job) {
     b.ComputedValues = std::move(job.base.ComputedValues);
     b.WindowColumns = ColumnFacts(job.snapshot);
     std::string file;
-    bool ok = EncodeVelkText(*record, text, error);
+    // The images are written as they are: no record is built of them.
+    bool ok = EncodeVelkImage(job.snapshot, text, error);
     if (ok && job.base.Sheet.Header) {
-      const std::unique_ptr<okno2> sheet = BuildRecord(job.base.Sheet);
-      ok = EncodeVelkText(*sheet, b.SheetText, error);
+      ok = EncodeVelkImage(job.base.Sheet, b.SheetText, error);
       b.SheetColumns = ColumnFacts(job.base.Sheet);
-      file = sheet->FileName;
-      b.SheetModified = sheet->Modified;
+      file = job.base.Sheet.Header->FileName;
+      b.SheetModified = job.base.Sheet.Header->Modified;
       b.FileStamp = job.base.FileStamp;
     }
     if (ok) {
@@ -439,12 +438,12 @@ void RecoveryWriter::Do(Job& job) {
       ReplaceFileContents(path, EncodeBaseRecoveryCopy(file, job.caption, job.time, text, b), error, o);
     }
   } else {
-    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;
-    if (EncodeVelkText(*record, text, error)) {
+    if (EncodeVelkImage(job.snapshot, text, error)) {
       ReplaceOptions o;
       o.followLinks = false;
-      ReplaceFileContents(path, EncodeRecoveryCopy(record->FileName, job.caption, job.time, text), error, o);
+      const std::string& file = job.snapshot.Header->FileName;
+      ReplaceFileContents(path, EncodeRecoveryCopy(file, job.caption, job.time, text), error, o);
     }
   }
   std::lock_guard<std::mutex> g(m_);

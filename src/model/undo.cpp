@@ -616,6 +616,10 @@ std::vector<Img> ImagesFrom(const uzel* x, const uzel* last) {
   return out;
 }
 
+// The most lines a Rows step takes as it begins without the image of the
+// table.
+constexpr int kMostBeginRows = 4096;
+
 // The image of every row of `first`'s list.
 void TakeImage(RowImages& rows, const uzel* first) {
   rows.clear();
@@ -702,6 +706,13 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
     const Extent e = NodeAround(w, w.CurRow);
     h.BeginTop = NodeIndex(e.Top);
     h.BeginBottom = NodeIndex(e.Bottom);
+    if (!h.Whole && h.BeginBottom - h.BeginTop >= kMostBeginRows) {
+      // A node of very many lines (one node over the whole table): its
+      // lines are compared with the image, taken once, not copied at every
+      // row command.
+      TakeImage(h.Rows, w.FirstRow);
+      h.Whole = true;
+    }
     if (!h.Whole) h.BeginRows = ImagesFrom(e.Top, e.Bottom);
   } else if (kind == StepKind::Typing && w.CurRow && !h.Whole) {
     h.BeginRows.push_back(ImageOf(*w.CurRow));
