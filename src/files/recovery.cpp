@@ -174,13 +174,24 @@ std::string RecoveryFolder(platform::SystemShell& system) {
   return {};
 }
 
-std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
-                               std::string_view velkText) {
+namespace {
+
+// What a table's copy holds before the table's text.
+std::string RecoveryCopyHead(const std::string& fileName, const std::string& caption, std::int64_t time,
+                             std::string_view velkText) {
   std::string out(kMagic);
   out += "file " + Hex(fileName) + "\n";
   out += "caption " + Hex(caption) + "\n";
   out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
   out += "size " + std::to_string(velkText.size()) + " " + SumText(velkText) + "\n\n";
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
+                               std::string_view velkText) {
+  std::string out = RecoveryCopyHead(fileName, caption, time, velkText);
   out += velkText;
   return out;
 }
@@ -442,8 +453,11 @@ void RecoveryWriter::Do(Job& job) {
     if (EncodeVelkImage(job.snapshot, text, error)) {
       ReplaceOptions o;
       o.followLinks = false;
-      const std::string& file = job.snapshot.Header->FileName;
-      ReplaceFileContents(path, EncodeRecoveryCopy(file, job.caption, job.time, text), error, o);
+      // The head, then the text as it is: a copy of a large table is not
+      // put together in memory a second time.
+      const std::string head = RecoveryCopyHead(job.snapshot.Header->FileName, job.caption, job.time, text);
+      ReplaceFileContentsWith(
+          path, [&](const ContentsSink& put, std::string&) { return put(head) && put(text); }, error, o);
     }
   }
   std::lock_guard<std::mutex> g(m_);
