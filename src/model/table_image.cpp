@@ -1,8 +1,25 @@
 #include "model/table_image.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "model/nodes.h"
+
 namespace velk {
 
 namespace {
+
+// The image of a large table is taken into fresh memory between two
+// keystrokes: in large pages, where the system allows, the first touch of
+// it costs a few faults instead of one for every 4 KiB.
+void AdviseLargePages(const void* p, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+  if (bytes < 4 * kLarge) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 void CopyFields(const okno2& w, okno2& c) {
   c.Name = w.Name;
@@ -26,14 +43,26 @@ void CopyFields(const okno2& w, okno2& c) {
   c.Modified = w.Modified;
 }
 
-int Capture(const uzel* first, const uzel* mark, std::vector<NodeImage>& out, std::string& texts) {
+// `sameLength`: the nodes are rows, whose lines are all as long as the
+// first one in a sound table; their number comes from the order index then,
+// and the room for their texts from the first line (the texts grow past it
+// where a line is longer). Otherwise the nodes are counted and measured.
+int Capture(const uzel* first, const uzel* last, bool sameLength, const uzel* mark, std::vector<NodeImage>& out,
+            std::string& texts) {
   std::size_t n = 0, bytes = 0;
-  for (const uzel* x = first; x; x = x->Next) {
-    ++n;
-    bytes += x->Text.size();
+  if (sameLength && first && last && last->Block) {
+    n = static_cast<std::size_t>(NodeIndex(last)) + 1;
+    bytes = n * first->Text.size();
+  } else {
+    for (const uzel* x = first; x; x = x->Next) {
+      ++n;
+      bytes += x->Text.size();
+    }
   }
   out.reserve(n);
   texts.reserve(bytes);
+  AdviseLargePages(out.data(), n * sizeof(NodeImage));
+  AdviseLargePages(texts.data(), bytes);
   int markIndex = -1;
   for (const uzel* x = first; x; x = x->Next) {
     if (x == mark) markIndex = static_cast<int>(out.size());
@@ -90,8 +119,8 @@ TableImage CaptureTable(const okno2& w) {
   TableImage im;
   im.Header = std::make_unique<okno2>();
   CopyFields(w, *im.Header);
-  im.CurRow = Capture(w.FirstRow, w.CurRow, im.Rows, im.RowTexts);
-  im.CurCol = Capture(w.FirstCol, w.CurCol, im.Cols, im.ColTexts);
+  im.CurRow = Capture(w.FirstRow, w.LastRow, true, w.CurRow, im.Rows, im.RowTexts);
+  im.CurCol = Capture(w.FirstCol, w.LastCol, false, w.CurCol, im.Cols, im.ColTexts);
   return im;
 }
 
