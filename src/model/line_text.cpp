@@ -23,7 +23,7 @@ static_assert(sizeof(ChunkHeader) <= kHeader);
 constexpr std::size_t ChunkBytes(std::size_t cls) { return cls == 1 ? LineChunks::kSmall : LineChunks::kLarge; }
 // A line longer than this takes storage of its own even from a filler: a
 // chunk holds many lines.
-constexpr std::size_t kLongestInChunk = LineChunks::kLarge / 8;
+constexpr std::size_t kLongestInChunk = LineChunks::kLarge / 16;
 
 ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
   const auto a = reinterpret_cast<std::uintptr_t>(p) & ~(static_cast<std::uintptr_t>(ChunkBytes(cls)) - 1);
@@ -35,7 +35,9 @@ ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
 // a pass that lays every line afresh frees chunk after chunk while it fills
 // new ones, and freed blocks of the heap could not take them (they need
 // twice their size to be aligned).
-void* NewChunk(std::size_t cls) {
+// A table of many large chunks has them in huge pages where the system
+// allows: a pass over every line then takes few page faults and misses.
+void* NewChunk(std::size_t cls, bool huge) {
   const std::size_t bytes = ChunkBytes(cls);
   if (cls == 1) {
     void* p = std::aligned_alloc(bytes, bytes);
@@ -48,6 +50,7 @@ void* NewChunk(std::size_t cls) {
   const std::uintptr_t aligned = (a + bytes - 1) & ~(static_cast<std::uintptr_t>(bytes) - 1);
   if (aligned > a) munmap(m, aligned - a);
   if (aligned + bytes < a + 2 * bytes) munmap(reinterpret_cast<void*>(aligned + bytes), a + 2 * bytes - (aligned + bytes));
+  if (huge) madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -276,7 +279,8 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     // Two small chunks first, so that a small table takes little; then
     // large ones.
     const std::size_t cls = chunks_ < 2 && need <= LineChunks::kSmall - kHeader ? 1 : 2;
-    void* p = NewChunk(cls);
+    // The third large chunk and those after it: the table is a large one.
+    void* p = NewChunk(cls, chunks_ >= 4);
     static_cast<ChunkHeader*>(p)->Lines = 1;
     static_cast<ChunkHeader*>(p)->Large = cls == 2;
     if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));

@@ -170,7 +170,7 @@ class LineChunks {
 
   // The bytes the chunks take (a chunk is aligned to its size).
   static constexpr std::size_t kSmall = std::size_t{1} << 14;
-  static constexpr std::size_t kLarge = std::size_t{1} << 20;
+  static constexpr std::size_t kLarge = std::size_t{1} << 21;
 
  private:
   char* chunk_ = nullptr;  // the chunk being filled, held by one count of its own
