@@ -67,6 +67,14 @@ char* OwnStorage(std::size_t n) {
   return static_cast<char*>(p);
 }
 
+// memcpy and memmove of nothing may be given a null address.
+void Copy(char* to, const char* from, std::size_t n) {
+  if (n) std::memcpy(to, from, n);
+}
+void Move(char* to, const char* from, std::size_t n) {
+  if (n) std::memmove(to, from, n);
+}
+
 void CheckSize(std::size_t n) {
   if (n > LineText::kMaxSize) throw std::length_error("LineText: line too long");
 }
@@ -109,7 +117,7 @@ void LineText::Grow(size_type n, size_type keep) {
   }
   const size_type cap = n + kLineRoom;
   char* p = OwnStorage(cap);
-  if (keep) std::memcpy(p, data_, keep);
+  if (keep) Copy(p, data_, keep);
   Release();
   data_ = p;
   SetSize(n);
@@ -124,7 +132,7 @@ LineText& LineText::assign(std::string_view t) {
   // A text of this line itself (a part of it) is copied with memmove.
   if (data_ && t.data() >= data_ && t.data() < data_ + capacity()) {
     const size_type off = static_cast<size_type>(t.data() - data_);
-    std::memmove(data_, data_ + off, t.size());
+    Move(data_, data_ + off, t.size());
     room_ = static_cast<std::uint16_t>(capacity() - t.size() > 0xFFFF ? 0xFFFF : capacity() - t.size());
     SetSize(t.size());
     return *this;
@@ -139,7 +147,7 @@ LineText& LineText::assign(std::string_view t) {
   } else {
     SetRoom(capacity() - t.size());
   }
-  std::memcpy(data_, t.data(), t.size());
+  Copy(data_, t.data(), t.size());
   SetSize(t.size());
   return *this;
 }
@@ -185,13 +193,13 @@ LineText& LineText::insert(size_type pos, size_type n, char c) {
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    std::memcpy(p, data_, pos);
-    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    Copy(p, data_, pos);
+    Copy(p + pos + n, data_ + pos, old - pos);
     Release();
     data_ = p;
     SetRoom(kLineRoom);
   } else {
-    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    Move(data_ + pos + n, data_ + pos, old - pos);
     room_ = static_cast<std::uint16_t>(room_ - n);
   }
   std::memset(data_ + pos, c, n);
@@ -212,16 +220,16 @@ LineText& LineText::insert(size_type pos, std::string_view t) {
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    std::memcpy(p, data_, pos);
-    std::memcpy(p + pos + n, data_ + pos, old - pos);
+    Copy(p, data_, pos);
+    Copy(p + pos + n, data_ + pos, old - pos);
     Release();
     data_ = p;
     SetRoom(kLineRoom);
   } else {
-    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    Move(data_ + pos + n, data_ + pos, old - pos);
     room_ = static_cast<std::uint16_t>(room_ - n);
   }
-  std::memcpy(data_ + pos, t.data(), n);
+  Copy(data_ + pos, t.data(), n);
   SetSize(old + n);
   return *this;
 }
@@ -231,7 +239,7 @@ LineText& LineText::erase(size_type pos, size_type n) {
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (n > old - pos) n = old - pos;
   if (n == 0) return *this;
-  std::memmove(data_ + pos, data_ + pos + n, old - pos - n);
+  Move(data_ + pos, data_ + pos + n, old - pos - n);
   SetRoom(size_type{room_} + n);
   SetSize(old - n);
   return *this;
@@ -246,14 +254,14 @@ LineText& LineText::replace(size_type pos, size_type n, std::string_view t) {
     return replace(pos, n, std::string_view(copy));
   }
   if (t.size() == n) {
-    if (n) std::memcpy(data_ + pos, t.data(), n);
+    if (n) Copy(data_ + pos, t.data(), n);
     return *this;
   }
   if (t.size() < n) {
-    if (!t.empty()) std::memcpy(data_ + pos, t.data(), t.size());
+    if (!t.empty()) Copy(data_ + pos, t.data(), t.size());
     return erase(pos + t.size(), n - t.size());
   }
-  if (n) std::memcpy(data_ + pos, t.data(), n);
+  if (n) Copy(data_ + pos, t.data(), n);
   return insert(pos + n, t.substr(n));
 }
 
@@ -290,7 +298,7 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     ++chunks_;
   }
   char* at = chunk_ + used_;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) Copy(at, text.data(), text.size());
   used_ += need;
   ++reinterpret_cast<ChunkHeader*>(chunk_)->Lines;
   // The line may be one of this chunk already: its new place is counted
