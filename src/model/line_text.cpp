@@ -186,7 +186,7 @@ void LineText::reserve(size_type n) {
   }
 }
 
-LineText& LineText::insert(size_type pos, size_type n, char c) {
+LineText& LineText::InsertSlow(size_type pos, size_type n, char c) {
   const size_type old = size();
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (n == 0) return *this;
@@ -207,7 +207,7 @@ LineText& LineText::insert(size_type pos, size_type n, char c) {
   return *this;
 }
 
-LineText& LineText::insert(size_type pos, std::string_view t) {
+LineText& LineText::InsertSlow(size_type pos, std::string_view t) {
   const size_type old = size();
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (t.empty()) return *this;
