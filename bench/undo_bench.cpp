@@ -1,11 +1,12 @@
 // The cost of an undo step in a large table: the time a command takes with
 // its step, and the bytes the step adds to the history ("step_bytes"; the
-// history's image of the table is made once, by the first step, and is
-// counted apart as "image_bytes").
+// history's image of the table is made once, here by a first Edit step, and
+// is counted apart as "image_bytes").
 #include <benchmark/benchmark.h>
 
 #include "big_table.h"
 #include "model/editing.h"
+#include "model/registry.h"
 #include "model/nodes.h"
 #include "model/undo.h"
 
@@ -76,7 +77,7 @@ void BM_UndoStepRowInsertion(benchmark::State& state) {
   std::size_t bytes = 0, steps = 0;
   for (auto _ : state) {
     t.Cursor(t.w->FirstCol->Next, 0);
-    BeginStep(t.s, *t.w, StepKind::Edit);
+    BeginStep(t.s, *t.w, StepKind::Rows);  // as the table window begins it
     InsertRow(t.s, kInsertNode);
     StoreContext(t.s);
     EndStep(t.s, *t.w);
@@ -118,8 +119,44 @@ void BM_UndoStepColumnWidening(benchmark::State& state) {
   Report(state, image, image + bytes, steps);
 }
 
+// A column inserted or deleted (range 1: 0 the engine alone, 1 as a
+// Columns step); undone (or inserted again) afterwards, not timed.
+void ColumnCommand(benchmark::State& state, bool insert) {
+  Undoable t(static_cast<int>(state.range(0)));
+  const bool step = state.range(1) != 0;
+  const std::size_t image = UndoMemory(*t.w);
+  std::size_t bytes = 0, steps = 0;
+  for (auto _ : state) {
+    t.Cursor(t.w->FirstCol->Next->Next, 0);
+    if (step) BeginStep(t.s, *t.w, StepKind::Columns);
+    LoadContext(t.s);
+    int result = 0;
+    if (insert) InsertColumn(t.s, result);
+    else DeleteColumn(t.s);
+    StoreContext(t.s);
+    if (step) EndStep(t.s, *t.w);
+    state.PauseTiming();
+    if (step) {
+      bytes += UndoMemory(*t.w) - image;
+      ++steps;
+      Undo(t.s, *t.w);
+    } else {
+      LoadContext(t.s);
+      if (insert) DeleteColumn(t.s);
+      else InsertColumn(t.s, result);
+      StoreContext(t.s);
+    }
+    state.ResumeTiming();
+  }
+  Report(state, image, image + bytes, steps);
+}
+void BM_UndoStepColumnInsertion(benchmark::State& state) { ColumnCommand(state, true); }
+void BM_UndoStepColumnDeletion(benchmark::State& state) { ColumnCommand(state, false); }
+
 BENCHMARK(BM_UndoStepTypedCharacter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_UndoStepRowInsertion)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UndoStepColumnWidening)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoStepColumnInsertion)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoStepColumnDeletion)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

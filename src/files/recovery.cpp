@@ -174,13 +174,24 @@ std::string RecoveryFolder(platform::SystemShell& system) {
   return {};
 }
 
-std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
-                               std::string_view velkText) {
+namespace {
+
+// What a table's copy holds before the table's text.
+std::string RecoveryCopyHead(const std::string& fileName, const std::string& caption, std::int64_t time,
+                             std::string_view velkText) {
   std::string out(kMagic);
   out += "file " + Hex(fileName) + "\n";
   out += "caption " + Hex(caption) + "\n";
   out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
   out += "size " + std::to_string(velkText.size()) + " " + SumText(velkText) + "\n\n";
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeRecoveryCopy(const std::string& fileName, const std::string& caption, std::int64_t time,
+                               std::string_view velkText) {
+  std::string out = RecoveryCopyHead(fileName, caption, time, velkText);
   out += velkText;
   return out;
 }
@@ -415,7 +426,6 @@ void RecoveryWriter::Do(Job& job) {
   if (job.remove) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) error = path + ": " + std::strerror(errno);
   } else if (job.isBase) {
-    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;
     BaseRecovery b;
     b.Mode = job.base.Mode;
@@ -424,14 +434,14 @@ void RecoveryWriter::Do(Job& job) {
     b.ComputedValues = std::move(job.base.ComputedValues);
     b.WindowColumns = ColumnFacts(job.snapshot);
     std::string file;
-    bool ok = EncodeVelkText(*record, text, error);
+    // The images are written as they are: no record is built of them.
+    bool ok = EncodeVelkImage(job.snapshot, text, error);
     if (ok && job.base.Sheet.Header) {
-      const std::unique_ptr<okno2> sheet = BuildRecord(job.base.Sheet);
-      ok = EncodeVelkText(*sheet, b.SheetText, error);
+      ok = EncodeVelkImage(job.base.Sheet, b.SheetText, error);
       b.SheetColumns = ColumnFacts(job.base.Sheet);
-      file = sheet->FileName;
-      b.SheetModified = sheet->Modified;
-      b.FileStamp = BaseFileStamp(file);
+      file = job.base.Sheet.Header->FileName;
+      b.SheetModified = job.base.Sheet.Header->Modified;
+      b.FileStamp = job.base.FileStamp;
     }
     if (ok) {
       ReplaceOptions o;
@@ -439,12 +449,15 @@ void RecoveryWriter::Do(Job& job) {
       ReplaceFileContents(path, EncodeBaseRecoveryCopy(file, job.caption, job.time, text, b), error, o);
     }
   } else {
-    const std::unique_ptr<okno2> record = BuildRecord(job.snapshot);
     std::string text;
-    if (EncodeVelkText(*record, text, error)) {
+    if (EncodeVelkImage(job.snapshot, text, error)) {
       ReplaceOptions o;
       o.followLinks = false;
-      ReplaceFileContents(path, EncodeRecoveryCopy(record->FileName, job.caption, job.time, text), error, o);
+      // The head, then the text as it is: a copy of a large table is not
+      // put together in memory a second time.
+      const std::string head = RecoveryCopyHead(job.snapshot.Header->FileName, job.caption, job.time, text);
+      ReplaceFileContentsWith(
+          path, [&](const ContentsSink& put, std::string&) { return put(head) && put(text); }, error, o);
     }
   }
   std::lock_guard<std::mutex> g(m_);

@@ -103,6 +103,9 @@ std::string BaseFileStamp(const std::string& path);
 // Header null, when there is none) and the window's fields.
 struct BaseSnapshot {
   TableImage Sheet;
+  // BaseFileStamp of the sheet's file, taken with the snapshot: the file the
+  // sheet was read from or last written to, as far as the stamp tells.
+  std::string FileStamp;
   int Mode = 0, SubMode = 0, BaseState = -1;
   std::vector<ComputedValue> ComputedValues;
 };
@@ -138,7 +141,7 @@ class RecoveryWriter {
 
   void Write(int handle, TableImage snapshot, std::string caption, std::int64_t time);
   // The copy of a base window: `snapshot` the window, `base` its sheet and
-  // state. The base file's stamp is taken when the copy is written.
+  // state.
   void WriteBase(int handle, TableImage snapshot, BaseSnapshot base, std::string caption, std::int64_t time);
   void Remove(int handle);
   // Waits until everything handed over is done.

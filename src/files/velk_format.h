@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "model/table_image.h"
 #include "model/session.h"
 
 namespace velk {
@@ -64,6 +65,11 @@ WriteResult WriteVelkFile(Session& s, const std::string& path);
 // The whole file text of `win`, appended to `out`. False with the reason in
 // `error` (and `out` unchanged) when the record cannot be written.
 bool EncodeVelkText(const okno2& win, std::string& out, std::string& error);
+
+// The same text for a table's image (model/table_image.h), as EncodeVelkText
+// gives for BuildRecord(image), without building the rows: another thread
+// can write the copy of a large table while holding its image only.
+bool EncodeVelkImage(const TableImage& image, std::string& out, std::string& error);
 
 // Appends the row-cells text of `row` in the columns of `win` to `out`. False,
 // with `out` unchanged and the reason in `error` when given, when the row's

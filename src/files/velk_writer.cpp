@@ -6,6 +6,7 @@
 
 #include "files/file_io.h"
 #include "files/velk_format.h"
+#include "model/table_image.h"
 
 namespace velk {
 
@@ -121,9 +122,10 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
 namespace {
 
 // What the reader could not read back, found before anything is written; the
-// rows themselves are checked as they are encoded.
-const char* RecordProblem(const okno2& w) {
-  if (!w.FirstRow || !w.FirstCol) return kErrNoTable;
+// rows themselves are checked as they are encoded. `first` is the first row
+// (null for none), `anyBody` whether a body row follows the header.
+const char* RecordProblem(const okno2& w, const uzel* first, bool anyBody) {
+  if (!first || !w.FirstCol) return kErrNoTable;
   if (w.Name.find(',') != std::string::npos || HasLineBreak(w.Name)) return kErrName;
   int start = 1;
   for (const uzel* c = w.FirstCol; c; c = c->Next) {
@@ -133,10 +135,8 @@ const char* RecordProblem(const okno2& w) {
   // The first row's NodePos, where the fixed part ends, is read back only
   // when it is the end of a column.
   bool edgeOnBorder = false;
-  for (const uzel* c = w.FirstCol; c; c = c->Next) edgeOnBorder = edgeOnBorder || c->EndPos == w.FirstRow->NodePos;
+  for (const uzel* c = w.FirstCol; c; c = c->Next) edgeOnBorder = edgeOnBorder || c->EndPos == first->NodePos;
   if (!edgeOnBorder) return kErrFixedEdge;
-  bool anyBody = false;
-  for (const uzel* r = w.FirstRow; r && !anyBody; r = r->Next) anyBody = r->HeadNo == 0;
   if (!anyBody) return kErrNoBody;
   if (w.AddrLines)
     for (const std::string& a : *w.AddrLines)
@@ -144,19 +144,40 @@ const char* RecordProblem(const okno2& w) {
   return nullptr;
 }
 
+bool AnyBodyRow(const okno2& w) {
+  for (const uzel* r = w.FirstRow; r; r = r->Next)
+    if (r->HeadNo == 0) return true;
+  return false;
+}
+
+const char* RecordProblem(const okno2& w) { return RecordProblem(w, w.FirstRow, AnyBodyRow(w)); }
+
+// The rows of a record, one after the other, to `put` (false stops).
+struct RecordRows {
+  const okno2& w;
+  template <class Put>
+  bool operator()(Put&& put) const {
+    for (const uzel* r = w.FirstRow; r; r = r->Next)
+      if (!put(*r)) return false;
+    return true;
+  }
+};
+
 // The file text of `w` appended to `out`, handed to `flush` whenever it
 // holds more than `piece` bytes (flush takes what it wants and may clear
-// `out`). False with the reason in `error` at the first row that cannot be
-// written; what was appended then is taken back.
-template <class Flush>
-bool EncodeInPieces(const okno2& w, std::string& out, std::size_t piece, Flush&& flush, std::string& error) {
+// `out`). The rows come from `rows` (RecordRows: the record's own), the
+// first of them `first`. False with the reason in `error` at the first row
+// that cannot be written; what was appended then is taken back.
+template <class Rows, class Flush>
+bool EncodeInPieces(const okno2& w, const uzel* first, bool anyBody, Rows&& rows, std::string& out,
+                    std::size_t piece, Flush&& flush, std::string& error) {
   const std::size_t mark = out.size();
   auto fail = [&](std::string why) {
     out.resize(mark);
     error = std::move(why);
     return false;
   };
-  if (const char* why = RecordProblem(w)) return fail(why);
+  if (const char* why = RecordProblem(w, first, anyBody)) return fail(why);
 
   // Header line: the scalar fields in record order.
   out += w.Name;
@@ -179,25 +200,40 @@ bool EncodeInPieces(const okno2& w, std::string& out, std::size_t piece, Flush&&
   // Row lines.
   int index = 0;
   std::string why;
-  for (const uzel* r = w.FirstRow; r; r = r->Next) {
+  bool failed = false;
+  const bool rowsDone = rows([&](const uzel& r) {
     ++index;
-    for (int v : {int{r->Reserved}, r->StartPos, r->EndPos, r->Seq, r->NodePos,
-                  int{static_cast<unsigned char>(r->Kind)}, r->HeadNo}) {
+    for (int v : {int{r.Reserved}, r.StartPos, r.EndPos, r.Seq, r.NodePos, int{static_cast<unsigned char>(r.Kind)},
+                  r.HeadNo}) {
       AppendInt(out, v);
       out += ',';
     }
-    AppendInt(out, r->LineNo());
+    AppendInt(out, r.LineNo());
     const std::size_t cells = out.size();
-    if (!EncodeRowCells(w, *r, out, &why)) return fail("Строка " + std::to_string(index) + ": " + why);
-    if (r == w.FirstRow && r->HeadNo == 0 && w.FirstCol == w.LastCol) {
+    if (!EncodeRowCells(w, r, out, &why)) {
+      fail("Строка " + std::to_string(index) + ": " + why);
+      failed = true;
+      return false;
+    }
+    if (index == 1 && r.HeadNo == 0 && w.FirstCol == w.LastCol) {
       // The reader knows a VELK file by three '#' in its first row line.
       int hashes = 0;
       for (std::size_t i = cells; i < out.size(); ++i) hashes += out[i] == '#';
-      if (hashes < 3) return fail(kErrOneColumn);
+      if (hashes < 3) {
+        fail(kErrOneColumn);
+        failed = true;
+        return false;
+      }
     }
     out += kLineEnd;
-    if (out.size() - mark > piece && !flush(out)) return fail(error);
-  }
+    if (out.size() - mark > piece && !flush(out)) {
+      fail(error);
+      failed = true;
+      return false;
+    }
+    return true;
+  });
+  if (failed || !rowsDone) return false;
 
   // Trailer.
   if (w.AddrLines) {
@@ -222,7 +258,35 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
       for (const std::string& a : *w.AddrLines) estimate += a.size() + 2;
   }
   out.reserve(out.size() + estimate);
-  return EncodeInPieces(w, out, SIZE_MAX, [](std::string&) { return true; }, error);
+  return EncodeInPieces(w, w.FirstRow, AnyBodyRow(w), RecordRows{w}, out, SIZE_MAX,
+                        [](std::string&) { return true; }, error);
+}
+
+bool EncodeVelkImage(const TableImage& im, std::string& out, std::string& error) {
+  if (!im.Header) {
+    error = kErrNoTable;
+    return false;
+  }
+  // The record's fields and columns as a record of their own; the rows pass
+  // one by one through one node.
+  const std::unique_ptr<okno2> w = BuildRecordWithoutRows(im);
+  uzel first, row;
+  bool anyBody = false;
+  for (const NodeImage& m : im.Rows) anyBody = anyBody || m.HeadNo == 0;
+  if (!im.Rows.empty()) first.NodePos = im.Rows.front().NodePos;
+  std::size_t estimate = 128 + im.RowTexts.size() + 48 * im.Rows.size();
+  out.reserve(out.size() + estimate);
+  const auto rows = [&](auto&& put) {
+    std::size_t at = 0;
+    for (const NodeImage& m : im.Rows) {
+      PutNodeImage(m, std::string_view(im.RowTexts).substr(at, m.TextSize), row);
+      at += m.TextSize;
+      if (!put(row)) return false;
+    }
+    return true;
+  };
+  return EncodeInPieces(*w, im.Rows.empty() ? nullptr : &first, anyBody, rows, out, SIZE_MAX,
+                        [](std::string&) { return true; }, error);
 }
 
 WriteResult WriteVelkFile(Session& s, const std::string& path) {
@@ -237,7 +301,7 @@ WriteResult WriteVelkFile(Session& s, const std::string& path) {
     std::string buffer;
     buffer.reserve(kPiece + 4096);
     return EncodeInPieces(
-        w, buffer, kPiece,
+        w, w.FirstRow, AnyBodyRow(w), RecordRows{w}, buffer, kPiece,
         [&](std::string& out) {
           if (!put(out)) return false;
           out.clear();

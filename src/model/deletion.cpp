@@ -40,6 +40,28 @@ void InsertBlanksAt(uzel* row, int p, int count) {
   row->Text.insert(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count), ' ');
 }
 
+// EraseAt of the row of index `index`, told to the pass `edits` with the
+// NodePos change `shift` made with it.
+void EraseAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
+  std::string_view taken;
+  std::string kept;
+  if (p >= 1 && p <= Len(row) && count > 0) {
+    kept = row->Text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
+    taken = kept;
+  }
+  edits.Add(index, std::max(p - 1, 0), taken, {}, shift, row->Text.size() - taken.size());
+  EraseAt(row, p, count);
+  row->NodePos += shift;
+}
+
+// InsertBlanksAt, told the same way.
+void InsertBlanksAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  edits.Add(index, std::clamp(p, 1, Len(row) + 1) - 1, {}, std::string(n, ' '), shift, row->Text.size() + n);
+  InsertBlanksAt(row, p, count);
+  row->NodePos += shift;
+}
+
 // Column borders read again from the last row, whose line has every border:
 // each column ends at the next border and the next column starts there.
 void BordersFromLastRow(Session& s) {
@@ -129,12 +151,12 @@ Neighbour NeighbourTakingOver(const Session& s, const uzel* h, uzel* col, const 
 
 // Removes the column from H and every row below: its inner characters and
 // its right border, or its left border and inner characters.
-void EraseColumnFrom(uzel* h, const GoingColumn& g, bool leftBorder) {
+void EraseColumnFrom(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
   const int from = leftBorder ? g.p0 : g.p0 + 1;
-  for (uzel* r = h; r; r = r->Next) {
-    EraseAt(r, from, g.w);
-    if (g.fixed && r->NodePos >= g.q0) r->NodePos -= g.w;
-  }
+  LineEdits edits;  // the open undo step holds what went
+  int index = NodeIndex(h);
+  for (uzel* r = h; r; r = r->Next, ++index) EraseAt(r, from, g.w, edits, index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
+  NoteLineEdits(s, std::move(edits));
 }
 
 // The header rows above H still span the column's width. Their spanning
@@ -151,7 +173,13 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
   const auto isPastEdge = [&](const uzel* r) {
     return std::find(pastEdge.begin(), pastEdge.end(), r) != pastEdge.end();
   };
-  for (uzel* r : pastEdge) r->NodePos -= g.w;
+  // Each pass is told to the open undo step.
+  LineEdits edge;
+  for (uzel* r : pastEdge) {
+    edge.Add(NodeIndex(r), 0, {}, {}, -g.w, r->Text.size());
+    r->NodePos -= g.w;
+  }
+  NoteLineEdits(s, std::move(edge));
   int d = g.w;
   for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
     const int open = CellOpen(r, g.p0 + 1);
@@ -161,11 +189,13 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
     d = std::min(d, blanks);
   }
   if (d > 0) {
-    for (uzel* r = s.FirstRow; r != h; r = r->Next) {
+    LineEdits edits;
+    int index = 0;
+    for (uzel* r = s.FirstRow; r != h; r = r->Next, ++index) {
       const int close = CellEnd(r, CellOpen(r, g.p0 + 1) + 1);
-      EraseAt(r, close - d, d);
-      if (g.fixed && !isPastEdge(r) && r->NodePos >= close) r->NodePos -= d;
+      EraseAt(r, close - d, d, edits, index, g.fixed && !isPastEdge(r) && r->NodePos >= close ? -d : 0);
     }
+    NoteLineEdits(s, std::move(edits));
   }
   const int extra = g.w - d;
   if (extra <= 0) return;
@@ -173,15 +203,22 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
   if (!g.next) at = g.p0;
   else if (leftBorder) at = g.prev->EndPos;
   else at = g.next->EndPos - (g.next->StartPos - g.p0);
+  LineEdits edits;
   LineChunks relaid;
-  for (uzel* r = h; r; r = r->Next) {
+  int index = NodeIndex(h);
+  for (uzel* r = h; r; r = r->Next, ++index) {
     relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));
-    InsertBlanksAt(r, at, extra);
     // Every position from the insertion on moved right.
-    if (g.fixed && r->NodePos >= at) r->NodePos += extra;
+    InsertBlanksAt(r, at, extra, edits, index, g.fixed && r->NodePos >= at ? extra : 0);
   }
-  for (uzel* r : pastEdge)
-    if (r->NodePos >= at) r->NodePos += extra;
+  NoteLineEdits(s, std::move(edits));
+  LineEdits back;
+  for (uzel* r : pastEdge) {
+    if (r->NodePos < at) continue;
+    back.Add(NodeIndex(r), 0, {}, {}, extra, r->Text.size());
+    r->NodePos += extra;
+  }
+  NoteLineEdits(s, std::move(back));
 }
 
 // The column node goes; the first column's LineNo stays with the list.
@@ -419,7 +456,7 @@ void DeleteColumn(Session& s) {
   uzel* const h = FirstOwnCellRow(s, going);
   if (!h) return;
   const Neighbour neighbour = NeighbourTakingOver(s, h, col, going);
-  EraseColumnFrom(h, going, neighbour.leftBorder);
+  EraseColumnFrom(s, h, going, neighbour.leftBorder);
   if (h != s.FirstRow) CloseSpanningCells(s, h, going, neighbour.leftBorder);
   UnlinkColumn(s, col);
   BordersAndLevelsFromLastRow(s);

@@ -193,8 +193,10 @@ void InsertColumnText(Session& s, int width, int blanks) {
   const std::string withBorder = width == 2 ? std::string{kBorder, ' '} : std::string(static_cast<std::size_t>(grow), ' ');
   static const std::string kTwoBlanks = "  ";
   const std::string* piece = width == 2 && !top ? &kTwoBlanks : &withBorder;
-  // A widening is told to the open undo step as runs of rows alike.
+  // A widening is told to the open undo step as runs of rows alike, a new
+  // column as the pass that put its border into every line.
   std::vector<WidenedRun> runs;
+  LineEdits edits;
   LineChunks relaid;
   int index = 0;
   for (uzel* r = s.FirstRow; r; ++index) {
@@ -219,6 +221,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
     r->Text.insert(static_cast<std::size_t>(at), *put);
     const int shift = moved <= r->NodePos ? grow : 0;
     r->NodePos += shift;
+    if (width == 2) edits.Add(index, at, {}, *put, shift, r->Text.size());
     if (width == 1) {
       if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
       else runs.push_back({index, 1, at, grow, shift});
@@ -230,7 +233,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
     }
   }
   if (width == 1) NoteColumnWidened(s, std::move(runs));
-  else NoteRowsChanged(s);
+  else NoteLineEdits(s, std::move(edits));
   if (width != 1 || !s.LastRow || !s.FirstCol) return;
   // Widening moved the borders: read them again from the last row.
   const uzel* last = s.LastRow;

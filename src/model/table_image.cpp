@@ -61,15 +61,7 @@ uzel* Build(const std::vector<NodeImage>& nodes, const std::string& texts, uzel*
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const NodeImage& m = nodes[i];
     auto* x = new uzel;
-    x->Reserved = m.Reserved;
-    x->Kind = m.Kind;
-    x->StartPos = m.StartPos;
-    x->EndPos = m.EndPos;
-    x->Seq = m.Seq;
-    x->NodePos = m.NodePos;
-    x->HeadNo = m.HeadNo;
-    x->SetLineNo(m.LineNo);
-    x->Text.assign(texts, at, m.TextSize);
+    PutNodeImage(m, std::string_view(texts).substr(at, m.TextSize), *x);
     at += m.TextSize;
     x->Prev = last;
     if (last) last->Next = x;
@@ -81,6 +73,18 @@ uzel* Build(const std::vector<NodeImage>& nodes, const std::string& texts, uzel*
 }
 
 }  // namespace
+
+void PutNodeImage(const NodeImage& m, std::string_view text, uzel& x) {
+  x.Reserved = m.Reserved;
+  x.Kind = m.Kind;
+  x.StartPos = m.StartPos;
+  x.EndPos = m.EndPos;
+  x.Seq = m.Seq;
+  x.NodePos = m.NodePos;
+  x.HeadNo = m.HeadNo;
+  x.SetLineNo(m.LineNo);
+  x.Text.assign(text);
+}
 
 TableImage CaptureTable(const okno2& w) {
   TableImage im;
@@ -95,6 +99,13 @@ std::unique_ptr<okno2> BuildRecord(const TableImage& im) {
   auto c = std::make_unique<okno2>();
   if (im.Header) CopyFields(*im.Header, *c);
   c->FirstRow = Build(im.Rows, im.RowTexts, c->LastRow, im.CurRow, c->CurRow);
+  c->FirstCol = Build(im.Cols, im.ColTexts, c->LastCol, im.CurCol, c->CurCol);
+  return c;
+}
+
+std::unique_ptr<okno2> BuildRecordWithoutRows(const TableImage& im) {
+  auto c = std::make_unique<okno2>();
+  if (im.Header) CopyFields(*im.Header, *c);
   c->FirstCol = Build(im.Cols, im.ColTexts, c->LastCol, im.CurCol, c->CurCol);
   return c;
 }

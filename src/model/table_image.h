@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -36,5 +37,12 @@ TableImage CaptureTable(const okno2& w);
 // A record of its own built from the image: the fields, the rows and
 // columns, the current row and column.
 std::unique_ptr<okno2> BuildRecord(const TableImage& image);
+
+// The record's fields and its columns, without rows (FirstRow is null).
+std::unique_ptr<okno2> BuildRecordWithoutRows(const TableImage& image);
+
+// Gives node `x` the fields of `m` and the text `text` (its links and its
+// place in an order index stay as they are).
+void PutNodeImage(const NodeImage& m, std::string_view text, uzel& x);
 
 }  // namespace velk

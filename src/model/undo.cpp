@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <deque>
 #include <string>
 #include <vector>
@@ -60,6 +61,51 @@ void Widen(Line& text, int& nodePos, int i, const Widening& wd) {
   } else {
     if (at < text.size()) text.erase(at, n);
     nodePos -= run->Shift;
+  }
+}
+
+// The run of `edits` that holds row `i`, or null.
+const LineEditRun* RunOf(const LineEdits& edits, int i) {
+  const auto& runs = edits.Runs();
+  auto it = std::upper_bound(runs.begin(), runs.end(), i, [](int x, const LineEditRun& r) { return x < r.First; });
+  if (it == runs.begin()) return nullptr;
+  --it;
+  return i < it->First + it->Count ? &*it : nullptr;
+}
+
+// The characters run `r` took out of its row `i`.
+std::string_view TakenOf(const LineEdits& edits, const LineEditRun& r, int i) {
+  return std::string_view(edits.Taken())
+      .substr(r.TakenFrom + static_cast<std::size_t>(i - r.First) * static_cast<std::size_t>(r.Taken),
+              static_cast<std::size_t>(r.Taken));
+}
+
+// Row `i` is as pass `edits` leaves it (forward) or finds it (backward) at
+// the run's place: what the other direction puts back is there.
+template <class Line>
+bool EditFits(const Line& text, int i, const LineEdits& edits, bool forward) {
+  const LineEditRun* r = RunOf(edits, i);
+  if (!r) return true;
+  const std::string_view there = forward ? TakenOf(edits, *r, i) : std::string_view(r->Put);
+  const std::string_view line(text.data(), text.size());
+  const std::size_t size = static_cast<std::size_t>(r->Size) + (forward ? there.size() - r->Put.size() : 0);
+  return line.size() == size && static_cast<std::size_t>(r->At) + there.size() <= line.size() &&
+         line.substr(static_cast<std::size_t>(r->At), there.size()) == there;
+}
+
+// Row `i` (its text and NodePos) edited by pass `edits`, or edited back.
+template <class Line>
+void EditLine(Line& text, int& nodePos, int i, const LineEdits& edits, bool forward) {
+  const LineEditRun* r = RunOf(edits, i);
+  if (!r) return;
+  const std::size_t at = std::min(static_cast<std::size_t>(r->At), text.size());
+  const std::string_view taken = TakenOf(edits, *r, i);
+  if (forward) {
+    text.replace(at, taken.size(), r->Put);
+    nodePos += edits.ShiftOf(*r, i);
+  } else {
+    text.replace(at, r->Put.size(), taken);
+    nodePos -= edits.ShiftOf(*r, i);
   }
 }
 
@@ -299,12 +345,17 @@ struct Step {
   // typed into, Widen the widening of every other row.
   bool Widened = false;
   Widening Widen;
+  // A column inserted or deleted: the passes of the engine over the lines,
+  // in the order done, and no row images.
+  std::vector<std::shared_ptr<const LineEdits>> Passes;
   std::size_t Bytes = 0;  // what the step holds
 };
 
 std::size_t StepBytes(const Step& st) {
-  return sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter) +
-         st.Widen.Runs.capacity() * sizeof(WidenedRun);
+  std::size_t n = sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter) +
+                  st.Widen.Runs.capacity() * sizeof(WidenedRun);
+  for (const auto& pass : st.Passes) n += pass->Bytes();
+  return n;
 }
 
 std::vector<Img> ImagesOf(const uzel* first) {
@@ -406,6 +457,14 @@ uzel* ReplaceNodes(uzel*& head, uzel*& tail, uzel* x, int count, const std::vect
 
 }  // namespace
 
+// A widening, or a pass of the engine over the lines, that images have yet
+// to take, in its direction.
+struct Pend {
+  Widening Wd;
+  std::shared_ptr<const LineEdits> Edits;
+  bool Forward = true;
+};
+
 struct UndoHistory {
   bool Ready = false;
   // Whole: Rows is the image of every row of the table as the last step
@@ -434,7 +493,9 @@ struct UndoHistory {
   // the first g of them. A widening costs the history no pass over the
   // rows; the image of a row takes it when the row is next looked at, all
   // images when a step needs the whole image.
-  std::vector<Widening> Pending;
+  std::vector<Pend> Pending;
+  // The passes of the engine over the lines told in the open step.
+  std::vector<std::shared_ptr<const LineEdits>> Passes;
   // What the engine told of the open step: a widening (Told), or a change
   // it did not tell (Spoiled).
   bool Told = false;
@@ -445,6 +506,7 @@ struct UndoHistory {
   // before BeginTop or after BeginBottom (indices) are not the command's.
   bool RowsKnown = false;
   int BeginTop = 0, BeginBottom = 0;
+  const uzel* CurWinRows = nullptr;  // the first row of the table as the open step began
   // The rows the open step may change, as it began: the row typed into (a
   // Typing step) or BeginTop .. BeginBottom (a Rows step).
   std::vector<Img> BeginRows;
@@ -479,7 +541,11 @@ Img& Current(UndoHistory& h, int i) {
 
 // The image `m` of row `i` takes the pending widenings.
 void Catch(UndoHistory& h, int i, Img& m) {
-  for (; m.Gen < h.Pending.size(); ++m.Gen) Widen(m.Text, m.NodePos, i, h.Pending[m.Gen]);
+  for (; m.Gen < h.Pending.size(); ++m.Gen) {
+    const Pend& p = h.Pending[m.Gen];
+    if (p.Edits) EditLine(m.Text, m.NodePos, i, *p.Edits, p.Forward);
+    else Widen(m.Text, m.NodePos, i, p.Wd);
+  }
 }
 
 // Every image takes the pending widenings: the image can be cut and
@@ -493,9 +559,17 @@ constexpr std::size_t kMostPending = 32;
 
 void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) {
   if (!h.Whole) return;  // the widening is in the table, and no image to take it
-  h.Pending.push_back(std::move(wd));
+  h.Pending.push_back(Pend{std::move(wd), nullptr, true});
   h.Rows[row] = image;
   h.Rows[row].Gen = h.Pending.size();
+  if (h.Pending.size() >= kMostPending) Settle(h);
+}
+
+// A pass over the lines, done (forward) or undone: the image takes it as it
+// takes a widening.
+void AddPending(UndoHistory& h, std::shared_ptr<const LineEdits> edits, bool forward) {
+  if (!h.Whole) return;
+  h.Pending.push_back(Pend{{}, std::move(edits), forward});
   if (h.Pending.size() >= kMostPending) Settle(h);
 }
 
@@ -541,6 +615,10 @@ std::vector<Img> ImagesFrom(const uzel* x, const uzel* last) {
   }
   return out;
 }
+
+// The most lines a Rows step takes as it begins without the image of the
+// table.
+constexpr int kMostBeginRows = 4096;
 
 // The image of every row of `first`'s list.
 void TakeImage(RowImages& rows, const uzel* first) {
@@ -621,11 +699,20 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   h.ToldWidening = {};
   h.Lost = false;
   h.BeginRows.clear();
+  h.Passes.clear();
+  h.CurWinRows = w.FirstRow;
   h.RowsKnown = kind == StepKind::Rows && w.CurRow && w.FirstCol;
   if (h.RowsKnown) {
     const Extent e = NodeAround(w, w.CurRow);
     h.BeginTop = NodeIndex(e.Top);
     h.BeginBottom = NodeIndex(e.Bottom);
+    if (!h.Whole && h.BeginBottom - h.BeginTop >= kMostBeginRows) {
+      // A node of very many lines (one node over the whole table): its
+      // lines are compared with the image, taken once, not copied at every
+      // row command.
+      TakeImage(h.Rows, w.FirstRow);
+      h.Whole = true;
+    }
     if (!h.Whole) h.BeginRows = ImagesFrom(e.Top, e.Bottom);
   } else if (kind == StepKind::Typing && w.CurRow && !h.Whole) {
     h.BeginRows.push_back(ImageOf(*w.CurRow));
@@ -665,6 +752,43 @@ void NoteRowsChanged(Session& s) {
     }
   }
   h.Spoiled = true;
+}
+
+void LineEdits::Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
+  if (taken.empty() && put.empty() && shift == 0) return;
+  const int n = static_cast<int>(size);
+  if (!runs_.empty()) {
+    LineEditRun& r = runs_.back();
+    if (r.First + r.Count == row && r.At == at && r.Taken == static_cast<int>(taken.size()) &&
+        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Size == n && r.Put == put) {
+      ++r.Count;
+      if (shift != 0) r.Shift = shift;
+      taken_ += taken;
+      shifted_.push_back(shift != 0);
+      return;
+    }
+  }
+  runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, taken_.size(), shifted_.size(), std::string(put)});
+  taken_ += taken;
+  shifted_.push_back(shift != 0);
+}
+
+std::size_t LineEdits::Bytes() const {
+  std::size_t n = sizeof(LineEdits) + runs_.capacity() * sizeof(LineEditRun) + taken_.capacity() +
+                  shifted_.capacity() / 8;
+  for (const LineEditRun& r : runs_) n += r.Put.capacity() > 15 ? r.Put.capacity() : 0;
+  return n;
+}
+
+void NoteLineEdits(Session& s, LineEdits edits) {
+  if (edits.Runs().empty() || !s.CurWin || !s.CurWin->History || s.CurWin->History->Depth == 0) return;
+  UndoHistory& h = *s.CurWin->History;
+  if (h.CurWinRows != s.FirstRow) {
+    h.Spoiled = true;  // not the rows of the table the step is of
+    if (!h.Whole) h.Lost = true;
+    return;
+  }
+  h.Passes.push_back(std::make_shared<const LineEdits>(std::move(edits)));
 }
 
 namespace {
@@ -756,6 +880,21 @@ bool StepIsTheChange(const okno2& w, RowImages& was, const Step& st) {
   const int nb = static_cast<int>(st.Before.size());
   const int na = static_cast<int>(st.After.size());
   if (st.First < 0 || st.First + nb > ns || st.First + na > nl) return false;
+  if (!st.Passes.empty()) {
+    // The table's rows with the passes taken back are the rows as it began.
+    if (nl != ns) return false;
+    RowImages rows;
+    TakeImage(rows, w.FirstRow);
+    for (std::size_t k = st.Passes.size(); k-- > 0;)
+      rows.ForEach([&](std::size_t i, Img& m) { EditLine(m.Text, m.NodePos, static_cast<int>(i), *st.Passes[k], false); });
+    bool same = true;
+    RowImages::Cursor c = was.At(0);
+    rows.ForEach([&](std::size_t, Img& m) {
+      if (same && !SameImage(m, *c)) same = false;
+      c.Next();
+    });
+    return same;
+  }
   if (st.Widened) {
     const uzel* x = RowAt(w, st.First);
     return nb == 1 && na == 1 && x && SameImage(was[static_cast<std::size_t>(st.First)], st.Before[0]) &&
@@ -812,7 +951,23 @@ void EndStepOf(okno2& w, UndoHistory& h) {
   const int ns = h.RowCount;
   const int nl = Count(w);
   bool one = false;
-  if (h.Kind == StepKind::Typing && nl == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
+  bool logged = false;
+  if (h.Kind == StepKind::Columns && !h.Told && !h.Spoiled && nl == ns && w.FirstRow == h.CurWinRows) {
+    if (h.Passes.empty() && !st.ColsChanged) return;  // the command changed nothing
+    if (!h.Passes.empty()) {
+      // The engine told every change of the lines.
+      logged = true;
+      st.Passes = std::move(h.Passes);
+      for (const auto& pass : st.Passes) AddPending(h, pass, true);
+    }
+  }
+  if (h.Kind == StepKind::Columns && !logged && !h.Whole) {
+    Forget(h);  // no image to compare with
+    return;
+  }
+  if (logged) {
+    // Nothing more to find.
+  } else if (h.Kind == StepKind::Typing && nl == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
     // Only the row typed into can have changed, and the other rows only by
     // the widening the engine told.
     const int r = h.Begin.Row;
@@ -843,7 +998,7 @@ void EndStepOf(okno2& w, UndoHistory& h) {
   // number); columns that moved otherwise changed every row.
   const bool rows = h.Kind == StepKind::Rows && h.RowsKnown && !h.Told && !h.Spoiled &&
                     (!st.ColsChanged || !ColsMoved(w.FirstCol, h.Cols)) && w.CurRow;
-  if (!one && !h.Whole) {
+  if (!one && !logged && !h.Whole) {
     // Without the whole image only a Rows step can be found.
     const Found found = rows ? RowsFromTable(w, h, st, nl, ns) : Found::Unknown;
     if (found == Found::Unknown) {
@@ -853,7 +1008,7 @@ void EndStepOf(okno2& w, UndoHistory& h) {
     check(st);
     if (found == Found::Nothing) return;
   }
-  if (!one && h.Whole) {
+  if (!one && !logged && h.Whole) {
     Settle(h);
     // The rows that stayed as they were at both ends, and what lies between.
     const int common = std::min(nl, ns);
@@ -952,6 +1107,7 @@ namespace {
 // side `back` undoes): else the table changed without a step and the
 // history no longer applies.
 bool StepRowsHold(const okno2& w, const Step& st, bool back) {
+  if (!st.Passes.empty()) return true;  // each pass is checked as it is put back
   const std::vector<Img>& now = back ? st.After : st.Before;
   const uzel* x = RowAt(w, st.First);
   for (const Img& m : now) {
@@ -962,16 +1118,45 @@ bool StepRowsHold(const okno2& w, const Step& st, bool back) {
 }
 
 // Puts one side of a step into the table and its image.
+// Puts the passes of a column step into the table (back: undone, in the
+// reverse order) and its image. Each pass is checked against the lines
+// before it is put: where a line is not as the pass left it (the table
+// changed without a step), the passes put so far are taken back and
+// nothing is done.
+bool PutPasses(okno2& w, UndoHistory& h, const Step& st, bool back) {
+  const int n = static_cast<int>(st.Passes.size());
+  const auto put = [&w](const LineEdits& pass, bool forward) {
+    int i = 0;
+    for (uzel* x = w.FirstRow; x; x = x->Next, ++i) EditLine(x->Text, x->NodePos, i, pass, forward);
+  };
+  for (int k = 0; k < n; ++k) {
+    const LineEdits& pass = *st.Passes[static_cast<std::size_t>(back ? n - 1 - k : k)];
+    int i = 0;
+    bool fits = true;
+    for (const uzel* x = w.FirstRow; x && fits; x = x->Next, ++i) fits = EditFits(x->Text, i, pass, !back);
+    if (!fits) {
+      for (int j = k - 1; j >= 0; --j) put(*st.Passes[static_cast<std::size_t>(back ? n - 1 - j : j)], back);
+      return false;
+    }
+    put(pass, !back);
+  }
+  for (int k = 0; k < n; ++k) AddPending(h, st.Passes[static_cast<std::size_t>(back ? n - 1 - k : k)], !back);
+  return true;
+}
+
 void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const std::vector<Img>& now = back ? st.After : st.Before;
   const std::vector<Img>& then = back ? st.Before : st.After;
   // Nothing may keep pointing at nodes that go: the view's remembered top
   // row, and the context when it is this table's (loaded again below). The
   // first row of the step is found before, from the rows known.
-  uzel* hint = st.Widened ? nullptr : RowAt(w, st.First);
-  w.TopRowSeen = nullptr;
+  const bool replaces = !st.Widened && st.Passes.empty();
+  uzel* hint = replaces ? RowAt(w, st.First) : nullptr;
   // The current row may be one of them: it is set again from the place.
-  if (!st.Widened) w.CurRow = nullptr;
+  if (replaces) {
+    w.TopRowSeen = nullptr;
+    w.CurRow = nullptr;
+  }
   if (s.CurWin == &w) {
     s.FirstRow = s.LastRow = s.CurRow = s.FirstCol = s.LastCol = s.CurCol = nullptr;
     s.LastHeadRow = s.LastFixedCol = s.TopRow = s.BottomRow = s.FirstScrollCol = s.LastVisCol = nullptr;
@@ -988,7 +1173,7 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
       else Widen(x->Text, x->NodePos, i, wd);
     }
     AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then.front());
-  } else {
+  } else if (replaces) {
     Settle(h);
     hint = ReplaceNodes(w.FirstRow, w.LastRow, hint, static_cast<int>(now.size()), then);
     if (h.Whole) h.Rows.Replace(static_cast<std::size_t>(st.First), now.size(), then);
@@ -1008,7 +1193,8 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
 bool Undo(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
-  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true)) {
+  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true) ||
+      (!h.Done.back().Passes.empty() && !PutPasses(w, h, h.Done.back(), true))) {
     Forget(h);
     return false;
   }
@@ -1024,7 +1210,8 @@ bool Undo(Session& s, okno2& w) {
 bool Redo(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
-  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false)) {
+  if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false) ||
+      (!h.Undone.back().Passes.empty() && !PutPasses(w, h, h.Undone.back(), false))) {
     Forget(h);
     return false;
   }
@@ -1050,12 +1237,8 @@ std::size_t UndoMemory(const okno2& w) {
   if (!w.History) return 0;
   const UndoHistory& h = *w.History;
   std::size_t n = sizeof(UndoHistory) + Bytes(h.Rows) + Bytes(h.Cols);
-  for (const auto* steps : {&h.Done}) {
-    for (const Step& st : *steps)
-      n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
-  }
-  for (const Step& st : h.Undone)
-    n += sizeof(Step) + Bytes(st.Before) + Bytes(st.After) + Bytes(st.ColsBefore) + Bytes(st.ColsAfter);
+  for (const Step& st : h.Done) n += StepBytes(st);
+  for (const Step& st : h.Undone) n += StepBytes(st);
   return n;
 }
 

@@ -28,6 +28,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -44,6 +46,12 @@ enum class StepKind {
   // those lines only, the node around the current row before and after. A
   // widening or narrowing of every row in it is compared as for Edit.
   Rows,
+  // A column inserted or deleted: the engine tells what it does to every
+  // line (NoteLineEdits), and the step holds that, not images of the rows.
+  // A column command that changes the lines otherwise is compared as for
+  // Edit where the history has the image of the table, and forgets the
+  // history where it has none.
+  Columns,
 };
 
 // The steps a table keeps: at most kUndoSteps, the oldest going first, and
@@ -80,8 +88,43 @@ struct WidenedRun {
 };
 void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs);
 // A change of many rows of the current table that the engine does not tell
-// as runs (a narrowing, a new column): the open step finds it by comparing.
+// as runs (a narrowing): the open step finds it by comparing.
 void NoteRowsChanged(Session& s);
+
+// One pass of the editing engine over the lines of the current table, as
+// runs of rows that had the same edit: at line index At (0-based) Taken
+// characters taken out (each row's own, kept one after the other in one
+// buffer) and Put put in, NodePos moved by Shift where the row's bit says
+// so (rows of a tree alternate), and the line left Size characters long.
+// Rows the pass did not change have no run. The rows come in order.
+struct LineEditRun {
+  int First = 0, Count = 0, At = 0, Taken = 0, Shift = 0, Size = 0;
+  std::size_t TakenFrom = 0;  // where the run's characters are in the buffer
+  std::size_t BitFrom = 0;    // where the run's rows' bits are
+  std::string Put;
+};
+class LineEdits {
+ public:
+  // Row `row` (its index in the list) had `taken` at `at` replaced by `put`
+  // and its NodePos moved by `shift`, and its line is `size` long after.
+  void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
+  const std::vector<LineEditRun>& Runs() const { return runs_; }
+  const std::string& Taken() const { return taken_; }
+  // The NodePos change of row `row` of run `r`.
+  int ShiftOf(const LineEditRun& r, int row) const {
+    return shifted_[r.BitFrom + static_cast<std::size_t>(row - r.First)] ? r.Shift : 0;
+  }
+  std::size_t Bytes() const;
+
+ private:
+  std::vector<LineEditRun> runs_;
+  std::string taken_;
+  std::vector<bool> shifted_;
+};
+// The pass `edits` of the current table, told to its open step (nothing
+// without one). A Columns step that was told every change of its lines
+// holds the passes; the columns it keeps as images.
+void NoteLineEdits(Session& s, LineEdits edits);
 
 // For the tests: every step of `w` is checked against the whole table as
 // the step began (the step's rows are what changed, every other row is as

@@ -141,12 +141,26 @@ bool BaseIsOpen(const Session& s, const std::string& path) {
   return false;
 }
 
-void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecovery& b) {
+// The body rows of a sheet, counted from its last row up to the header.
+int BodyRows(const okno2& sheet) {
+  int n = 0;
+  for (const uzel* r = sheet.LastRow; r && r->HeadNo == 0; r = r->Prev) ++n;
+  return n;
+}
+
+// `active`: the copy is of the active base, whose BaseState the session
+// kept; a parked or set-aside base gets it from its sheet, as activating a
+// parked base does.
+void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecovery& b, bool active) {
   base->Mode = b.Mode;
   base->SubMode = b.SubMode;
   base->ComputedValues = b.ComputedValues;
   base->Modified = 1;
-  if (s.FirstWin) s.FirstWin->BaseState = b.BaseState;
+  if (s.FirstWin) {
+    const okno2* const sheet = RecordNamed(s, kStoredBaseName);
+    if (active || !sheet) s.FirstWin->BaseState = b.BaseState;
+    else s.FirstWin->BaseState = BodyRows(*sheet) < 3 ? kBaseHasNoRecords : kBaseStateNone;
+  }
   s.CurWin = base;
   LoadContext(s);
   StoreContext(s);
@@ -185,7 +199,12 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
       } else {
         BaseSnapshot b;
         okno2* const sheet = SheetOf(s, *w);
-        if (sheet && sheet->FirstRow) b.Sheet = CaptureTable(*sheet);
+        if (sheet && sheet->FirstRow) {
+          b.Sheet = CaptureTable(*sheet);
+          // Taken with the snapshot, so that a general input writing the
+          // file meanwhile cannot give an older sheet the newer file's stamp.
+          b.FileStamp = BaseFileStamp(sheet->FileName);
+        }
         // A base set aside comes back open for editing, as it is when the
         // definition ends.
         b.Mode = aside && w->Mode == kModeNewBaseFromOpen ? kModeEditing : w->Mode;
@@ -252,7 +271,7 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
     okno2* const base = RecordNamed(s, kBaseWindowName);
     if (!base) return BaseRestore::AsTableNewBase;
     TakeTable(s, *base, *window);
-    Finish(s, w, base, b);
+    Finish(s, w, base, b, true);
     return BaseRestore::RestoredNewBase;
   }
 
@@ -270,8 +289,9 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
     TakeTable(s, *stored, *sheet);
     stored->Modified = b.SheetModified ? 1 : 0;
   }
+  const bool active = window->Name == kBaseWindowName;
   TakeTable(s, *base, *window);
-  Finish(s, w, base, b);
+  Finish(s, w, base, b, active);
   return unchanged ? BaseRestore::Restored : BaseRestore::RestoredOverChangedFile;
 }
 

@@ -171,7 +171,10 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   // current row's node (a base keeps more bookkeeping with its rows).
   const okno2* record = RecordWithHandle(s_, handle_);
   const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && record->Name != kBaseWindowName;
-  if (step) BeginEdit(rows ? StepKind::Rows : StepKind::Edit);
+  // So does a column inserted or deleted, as the engine tells what it does
+  // to the lines.
+  const bool columns = (msg == kMsgInsertColumn || msg == kMsgDeleteColumn) && record && record->Name != kBaseWindowName;
+  if (step) BeginEdit(rows ? StepKind::Rows : columns ? StepKind::Columns : StepKind::Edit);
   bool storedBaseChanged = false;
   if (const Handler h = HandlerFor(msg)) {
     (this->*h)(wParam);

@@ -195,6 +195,7 @@ TEST_F(RecoveryWriterTest, ABaseWindowsCopyHoldsItsSheetAndTheStampOfItsFile) {
   RecoveryWriter writer(Folder());
   BaseSnapshot b;
   b.Sheet = CaptureTable(*sheet);
+  b.FileStamp = BaseFileStamp(sheet->FileName);
   b.Mode = 20;
   b.SubMode = 12;
   b.ComputedValues = {{1, "n", "v"}};

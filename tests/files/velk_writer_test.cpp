@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "model/table_image.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +229,44 @@ TEST_F(WriterTest, EveryFixtureComesBackByteForByte) {
     const WriteResult r = WriteVelkFile(s, out);
     ASSERT_TRUE(r.ok) << name << ": " << r.error;
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(DataPath(name))) << name;
+  }
+}
+
+// The copy of a table's image is the text of the table itself, and what the
+// writer refuses of a record it refuses of its image, for the same reason.
+TEST_F(WriterTest, AnImageIsWrittenAsItsTable) {
+  auto both = [](const okno2& w, bool& same, std::string& errors) {
+    std::string text, imageText, error, imageError;
+    const bool ok = EncodeVelkText(w, text, error);
+    const bool imageOk = EncodeVelkImage(CaptureTable(w), imageText, imageError);
+    same = ok == imageOk && text == imageText && error == imageError;
+    errors = error;
+    return ok;
+  };
+  bool same = false;
+  std::string error;
+  for (const char* name : {"tree.orv", "base.bdt", "addr.orv", "empty_adrt.orv", "stock.bdt", "calc_tree.orv"}) {
+    CreateWindowRecord(s, 1);
+    ASSERT_EQ(ReadVelkFile(s, DataPath(name)), kReadOk) << name;
+    EXPECT_TRUE(both(*s.CurWin, same, error)) << name << ": " << error;
+    EXPECT_TRUE(same) << name;
+  }
+  const std::vector<std::pair<const char*, void (*)(okno2&)>> spoiled = {
+      {"a body border where no column ends", [](okno2& w) { w.LastRow->Text[2] = kBorder; }},
+      {"#0 in a cell", [](okno2& w) { w.LastRow->Text.replace(1, 2, "#0"); }},
+      {"Name with a comma", [](okno2& w) { w.Name = "a,b"; }},
+      {"no body row", [](okno2& w) { w.LastRow->HeadNo = 2; }},
+      {"fixed part ending inside a column", [](okno2& w) { w.FirstRow->NodePos = 6; }},
+      {"no rows", [](okno2& w) {
+         FreeNodeList(w.FirstRow);
+         w.FirstRow = w.LastRow = w.CurRow = nullptr;
+       }},
+  };
+  for (const auto& [what, spoil] : spoiled) {
+    okno2* w = BuildTable(s, {1, 4, 8}, {{1, 0, 4, 1, "|ab|cd |"}, {0, 0, 1, 3, "|x |yz |"}}, false);
+    spoil(*w);
+    EXPECT_FALSE(both(*w, same, error)) << what;
+    EXPECT_TRUE(same) << what << ": " << error;
   }
 }
 

@@ -140,7 +140,11 @@ class Sequence {
     const bool rows = op == 3 || op == 4 || op == 5 || op == 6 || ((op == 1 || op == 2) && !typing);
     CheckRowSteps(*s_.CurWin);
     const int misfound = RowStepsMisfound(*s_.CurWin);
-    BeginStep(s_, *s_.CurWin, typing ? StepKind::Typing : rows ? StepKind::Rows : StepKind::Edit);
+    // A column inserted or deleted is told as the engine's passes over the
+    // lines, as the table window begins its step.
+    const bool columns = op == 7 || op == 8;
+    BeginStep(s_, *s_.CurWin,
+              typing ? StepKind::Typing : rows ? StepKind::Rows : columns ? StepKind::Columns : StepKind::Edit);
     switch (op) {
       case 0: what << Type(expected); break;
       case 1: what << Backspace(expected); break;

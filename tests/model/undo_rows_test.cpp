@@ -168,5 +168,45 @@ TEST_F(UndoRowsTest, RandomRowCommandsKeepTheIndexAndTheLineNumbers) {
   EXPECT_EQ(test::TableViolations(s), "");
 }
 
+
+// A table that is one node of the first column over thousands of lines: a
+// row command takes the image of the table once instead of copying the
+// node's lines at every command, and its steps stay what the whole
+// comparison finds.
+TEST(UndoRowsOneNodeTest, ARowCommandInOneHugeNodeUsesTheImage) {
+  test::ScriptedPlatform p;
+  Session s{p};
+  ResetRegistry(s);
+  std::vector<test::RowSpec> rows{{1, 0, 4, 1, "|K |Name  |"}};
+  for (int i = 0; i < 6000; ++i)
+    rows.push_back({0, 0, i == 0 ? 1 : 4, 3 + 2 * i, std::string(i == 0 ? "|r " : "|  ") + "|n" + std::to_string(i % 10000) +
+                                                     std::string(5 - std::to_string(i % 10000).size(), ' ') + "|"});
+  okno2* w = test::BuildTable(s, {1, 4, 11}, rows);
+  w->Kind = kKindTable;
+  const std::vector<std::string> opened = test::Lines(*w);
+  CheckRowSteps(*w);
+  for (const int body : {3, 3000}) {
+    for (const bool insert : {true, false}) {
+      SCOPED_TRACE(std::string(insert ? "insert" : "delete") + " at " + std::to_string(body));
+      UndoBarrier(*w);
+      s.CurRow = test::Nth(s.FirstRow, body + 1);
+      s.CurCol = s.LastCol;
+      StoreContext(s);
+      BeginStep(s, *w, StepKind::Rows);
+      EXPECT_GT(UndoImageBytes(*w), 0u);
+      LoadContext(s);
+      if (insert) InsertRow(s, kInsertLine);
+      else DeleteRow(s);
+      StoreContext(s);
+      EndStep(s, *w);
+      EXPECT_EQ(RowStepsMisfound(*w), 0);
+      EXPECT_NE(test::Lines(*w), opened);
+      ASSERT_TRUE(Undo(s, *w));
+      EXPECT_EQ(test::Lines(*w), opened);
+      EXPECT_EQ(test::TableViolations(s), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velk

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "files/velk_format.h"
 #include "model/editing.h"
 #include "model/nodes.h"
+#include "model/registry.h"
 #include "support/model_fixture.h"
 
 namespace velk::test {
@@ -130,6 +132,108 @@ TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
   ASSERT_TRUE(Undo(s, w));
   ASSERT_TRUE(Undo(s, w));
   EXPECT_EQ(Lines(w), opened);
+}
+
+
+// A column inserted or deleted as a Columns step holds the engine's passes
+// over the lines: undo and redo give back the tables before and after byte
+// for byte (borders, column nodes, NodePos, a header cell spanning
+// columns), with the history's image of the table and without one, and the
+// step holds far less than images of its rows.
+class UndoColumnsTest : public ModelTest {
+ protected:
+  static constexpr int kRows = 300;
+
+  okno2* Table() {
+    std::vector<RowSpec> specs{{1, 0, 4, 1, "|K |Group    |"}, {2, 0, 4, 3, "|  |one |two |"}};
+    for (int i = 0; i < kRows; ++i)
+      specs.push_back({0, 0, i % 3 == 0 ? 1 : 4, 5 + 2 * i, i % 3 == 0 ? "|r |1   |" + std::to_string(i % 1000) + std::string(4 - std::to_string(i % 1000).size(), ' ') + "|" : "|  |ab  |cd  |"});
+    okno2* w = BuildTable(s, {1, 4, 9, 14}, specs);
+    w->Kind = kKindTable;
+    return w;
+  }
+
+  // The file text of the table without its first line (the cursor's place).
+  static std::string FileText(const okno2& w) {
+    std::string out, error;
+    EXPECT_TRUE(EncodeVelkText(w, out, error)) << error;
+    return out.substr(out.find('\n') + 1);
+  }
+
+  // The column command on column `col` with the cursor on body row 5, as a
+  // Columns step; false when it changed nothing.
+  bool Command(okno2& w, int col, bool insert) {
+    s.CurRow = Row(7);
+    s.CurCol = Col(col);
+    s.CursorX = s.CurCol->StartPos + 1;
+    StoreContext(s);
+    BeginStep(s, w, StepKind::Columns);
+    LoadContext(s);
+    const std::string before = FileText(w);
+    if (insert) {
+      int result = 0;
+      InsertColumn(s, result);
+    } else {
+      DeleteColumn(s);
+    }
+    StoreContext(s);
+    EndStep(s, w);
+    LoadContext(s);
+    return FileText(w) != before;
+  }
+};
+
+TEST_F(UndoColumnsTest, UndoAndRedoGiveBackTheTablesExactly) {
+  for (const bool image : {false, true}) {
+    for (const bool insert : {true, false}) {
+      for (const int col : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(insert ? "insert" : "delete") + " at column " + std::to_string(col) +
+                     (image ? " with the image" : ""));
+        okno2& w = *Table();
+        CheckRowSteps(w);
+        if (image) {
+          StoreContext(s);
+          BeginStep(s, w, StepKind::Edit);
+          EndStep(s, w);
+        }
+        const std::string opened = FileText(w);
+        const std::size_t held = UndoMemory(w) - UndoImageBytes(w);
+        if (!Command(w, col, insert)) continue;  // the only fixed column stays
+        const std::string edited = FileText(w);
+        EXPECT_EQ(RowStepsMisfound(w), 0);
+        EXPECT_EQ(TableViolations(s), "");
+        // The passes: a border or the characters taken out, not row images.
+        EXPECT_LT(UndoMemory(w) - UndoImageBytes(w) - held, std::size_t{kRows} * 12);
+        ASSERT_TRUE(Undo(s, w));
+        EXPECT_EQ(FileText(w), opened);
+        EXPECT_EQ(TableViolations(s), "");
+        ASSERT_TRUE(Redo(s, w));
+        EXPECT_EQ(FileText(w), edited);
+        EXPECT_EQ(TableViolations(s), "");
+        // A second command after it, and both undone.
+        Command(w, 1, !insert);
+        EXPECT_EQ(RowStepsMisfound(w), 0);
+        while (Undo(s, w)) {
+        }
+        EXPECT_EQ(FileText(w), opened);
+      }
+    }
+  }
+}
+
+// A line changed without a step where a column step would put its
+// characters back: undo does nothing to the table and forgets the history.
+TEST_F(UndoColumnsTest, AColumnStepIsNotPutBackIntoLinesItDidNotLeave) {
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "insert" : "delete");
+    okno2& w = *Table();
+    ASSERT_TRUE(Command(w, 1, insert));
+    Row(kRows)->Text = "|x|changed|";
+    const Strings changed = Lines(w);
+    EXPECT_FALSE(Undo(s, w));
+    EXPECT_EQ(Lines(w), changed);
+    EXPECT_FALSE(CanUndo(w));
+  }
 }
 
 }  // namespace

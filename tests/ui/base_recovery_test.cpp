@@ -209,6 +209,46 @@ TEST_F(BaseRecoveryTest, ARestoredBaseIsWrittenByGeneralInputAsTheFirstRunWouldH
   EXPECT_FALSE(fs::exists(second.form->Recovery->PathFor(bw->Handle())));
 }
 
+// Two bases left with edits come back as two open bases: the first one
+// restored is parked by the second, as the open-base command parks it.
+TEST_F(BaseRecoveryTest, TwoBasesComeBackTheFirstParkedByTheSecond) {
+  const std::string pristine = ReadBytes(base);
+  EditStock();
+  LeaveCopyOfFront();
+  const std::string before = WindowState(*rec);
+  const std::string other = dir + "/stock2.bdt";
+  WriteBytes(other, pristine);
+  PlaceCopy(Restamped());
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(copyBytes, c));
+  c.FileName = other;
+  c.Base.FileStamp = BaseFileStamp(other);
+  WriteBytes(Folder() + "/100_1-8.rec", EncodeBaseRecoveryCopy(c.FileName, "stock2.bdt", c.Time + 1, c.Text, c.Base));
+
+  Editor second(state);
+  second.p.messages.answers = {MsgAnswer::Yes};
+  second.form->StartRecovery();
+  ASSERT_EQ(second.p.messages.shown.size(), 1u);
+  okno2* active = RecordNamed(second.s, kBaseWindowName);
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(RecordNamed(second.s, kStoredBaseName)->FileName, other);
+  okno2* parked = nullptr;
+  for (okno2* r = second.s.FirstWin; r; r = r->NextWin)
+    if (r->Name.rfind(kParkedBasePrefix, 0) == 0) parked = r;
+  ASSERT_NE(parked, nullptr);
+  EXPECT_EQ(WindowState(*active), before);
+  EXPECT_EQ(WindowState(*parked), before);
+  EXPECT_EQ(parked->Modified, 1);
+  EXPECT_EQ(second.s.Shell.BaseOpenCount, 2);
+  second.form->Recovery->Flush();
+  EXPECT_FALSE(fs::exists(Folder() + "/100_1-7.rec"));
+  EXPECT_FALSE(fs::exists(Folder() + "/100_1-8.rec"));
+  // Each has a copy of its own in the new run.
+  EXPECT_TRUE(fs::exists(second.form->Recovery->PathFor(active->Handle)));
+  EXPECT_TRUE(fs::exists(second.form->Recovery->PathFor(parked->Handle)));
+  EXPECT_EQ(BaseViolations(second.s), "");
+}
+
 // Between the end of the first run and the restore the base file was
 // changed by someone else, removed, or made unreadable.
 TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
