@@ -56,8 +56,8 @@ class Editor {
   FuzzedDataProvider& in_;
   const bool trace_ = std::getenv("VELK_FUZZ_TRACE") != nullptr;
 
-  static std::string Readable(const std::string& t) {
-    std::string out = t;
+  static std::string Readable(std::string_view t) {
+    std::string out(t);
     for (char& c : out)
       if (c == kBorder) c = '|';
     return out;

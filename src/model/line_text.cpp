@@ -23,7 +23,7 @@ static_assert(sizeof(ChunkHeader) <= kHeader);
 constexpr std::size_t ChunkBytes(std::size_t cls) { return cls == 1 ? LineChunks::kSmall : LineChunks::kLarge; }
 // A line longer than this takes storage of its own even from a filler: a
 // chunk holds many lines.
-constexpr std::size_t kLongestInChunk = LineChunks::kLarge / 8;
+constexpr std::size_t kLongestInChunk = LineChunks::kLarge / 16;
 
 ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
   const auto a = reinterpret_cast<std::uintptr_t>(p) & ~(static_cast<std::uintptr_t>(ChunkBytes(cls)) - 1);
@@ -35,7 +35,9 @@ ChunkHeader* HeaderOf(const char* p, std::size_t cls) {
 // a pass that lays every line afresh frees chunk after chunk while it fills
 // new ones, and freed blocks of the heap could not take them (they need
 // twice their size to be aligned).
-void* NewChunk(std::size_t cls) {
+// A table of many large chunks has them in huge pages where the system
+// allows: a pass over every line then takes few page faults and misses.
+void* NewChunk(std::size_t cls, bool huge) {
   const std::size_t bytes = ChunkBytes(cls);
   if (cls == 1) {
     void* p = std::aligned_alloc(bytes, bytes);
@@ -48,6 +50,7 @@ void* NewChunk(std::size_t cls) {
   const std::uintptr_t aligned = (a + bytes - 1) & ~(static_cast<std::uintptr_t>(bytes) - 1);
   if (aligned > a) munmap(m, aligned - a);
   if (aligned + bytes < a + 2 * bytes) munmap(reinterpret_cast<void*>(aligned + bytes), a + 2 * bytes - (aligned + bytes));
+  if (huge) madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -62,6 +65,14 @@ char* OwnStorage(std::size_t n) {
   void* p = std::malloc(n);
   if (!p) throw std::bad_alloc();
   return static_cast<char*>(p);
+}
+
+// memcpy and memmove of nothing may be given a null address.
+void Copy(char* to, const char* from, std::size_t n) {
+  if (n) std::memcpy(to, from, n);
+}
+void Move(char* to, const char* from, std::size_t n) {
+  if (n) std::memmove(to, from, n);
 }
 
 void CheckSize(std::size_t n) {
@@ -106,7 +117,7 @@ void LineText::Grow(size_type n, size_type keep) {
   }
   const size_type cap = n + kLineRoom;
   char* p = OwnStorage(cap);
-  if (keep) std::memcpy(p, data_, keep);
+  if (keep) Copy(p, data_, keep);
   Release();
   data_ = p;
   SetSize(n);
@@ -121,7 +132,7 @@ LineText& LineText::assign(std::string_view t) {
   // A text of this line itself (a part of it) is copied with memmove.
   if (data_ && t.data() >= data_ && t.data() < data_ + capacity()) {
     const size_type off = static_cast<size_type>(t.data() - data_);
-    std::memmove(data_, data_ + off, t.size());
+    Move(data_, data_ + off, t.size());
     room_ = static_cast<std::uint16_t>(capacity() - t.size() > 0xFFFF ? 0xFFFF : capacity() - t.size());
     SetSize(t.size());
     return *this;
@@ -136,7 +147,7 @@ LineText& LineText::assign(std::string_view t) {
   } else {
     SetRoom(capacity() - t.size());
   }
-  std::memcpy(data_, t.data(), t.size());
+  Copy(data_, t.data(), t.size());
   SetSize(t.size());
   return *this;
 }
@@ -175,23 +186,20 @@ void LineText::reserve(size_type n) {
   }
 }
 
-LineText& LineText::insert(size_type pos, size_type n, char c) {
+LineText& LineText::InsertSlow(size_type pos, size_type n, char c) {
   const size_type old = size();
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (n == 0) return *this;
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    // An empty line may have no storage at all: nothing to copy then.
-    if (old) {
-      std::memcpy(p, data_, pos);
-      std::memcpy(p + pos + n, data_ + pos, old - pos);
-    }
+    Copy(p, data_, pos);
+    Copy(p + pos + n, data_ + pos, old - pos);
     Release();
     data_ = p;
     SetRoom(kLineRoom);
   } else {
-    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    Move(data_ + pos + n, data_ + pos, old - pos);
     room_ = static_cast<std::uint16_t>(room_ - n);
   }
   std::memset(data_ + pos, c, n);
@@ -199,7 +207,7 @@ LineText& LineText::insert(size_type pos, size_type n, char c) {
   return *this;
 }
 
-LineText& LineText::insert(size_type pos, std::string_view t) {
+LineText& LineText::InsertSlow(size_type pos, std::string_view t) {
   const size_type old = size();
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (t.empty()) return *this;
@@ -212,19 +220,16 @@ LineText& LineText::insert(size_type pos, std::string_view t) {
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
-    // An empty line may have no storage at all: nothing to copy then.
-    if (old) {
-      std::memcpy(p, data_, pos);
-      std::memcpy(p + pos + n, data_ + pos, old - pos);
-    }
+    Copy(p, data_, pos);
+    Copy(p + pos + n, data_ + pos, old - pos);
     Release();
     data_ = p;
     SetRoom(kLineRoom);
   } else {
-    std::memmove(data_ + pos + n, data_ + pos, old - pos);
+    Move(data_ + pos + n, data_ + pos, old - pos);
     room_ = static_cast<std::uint16_t>(room_ - n);
   }
-  std::memcpy(data_ + pos, t.data(), n);
+  Copy(data_ + pos, t.data(), n);
   SetSize(old + n);
   return *this;
 }
@@ -234,7 +239,7 @@ LineText& LineText::erase(size_type pos, size_type n) {
   if (pos > old) throw std::out_of_range("LineText: position beyond the line");
   if (n > old - pos) n = old - pos;
   if (n == 0) return *this;
-  std::memmove(data_ + pos, data_ + pos + n, old - pos - n);
+  Move(data_ + pos, data_ + pos + n, old - pos - n);
   SetRoom(size_type{room_} + n);
   SetSize(old - n);
   return *this;
@@ -249,14 +254,14 @@ LineText& LineText::replace(size_type pos, size_type n, std::string_view t) {
     return replace(pos, n, std::string_view(copy));
   }
   if (t.size() == n) {
-    if (n) std::memcpy(data_ + pos, t.data(), n);
+    if (n) Copy(data_ + pos, t.data(), n);
     return *this;
   }
   if (t.size() < n) {
-    if (!t.empty()) std::memcpy(data_ + pos, t.data(), t.size());
+    if (!t.empty()) Copy(data_ + pos, t.data(), t.size());
     return erase(pos + t.size(), n - t.size());
   }
-  if (n) std::memcpy(data_ + pos, t.data(), n);
+  if (n) Copy(data_ + pos, t.data(), n);
   return insert(pos + n, t.substr(n));
 }
 
@@ -282,7 +287,8 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     // Two small chunks first, so that a small table takes little; then
     // large ones.
     const std::size_t cls = chunks_ < 2 && need <= LineChunks::kSmall - kHeader ? 1 : 2;
-    void* p = NewChunk(cls);
+    // The third large chunk and those after it: the table is a large one.
+    void* p = NewChunk(cls, chunks_ >= 4);
     static_cast<ChunkHeader*>(p)->Lines = 1;
     static_cast<ChunkHeader*>(p)->Large = cls == 2;
     if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));
@@ -292,7 +298,7 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     ++chunks_;
   }
   char* at = chunk_ + used_;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) Copy(at, text.data(), text.size());
   used_ += need;
   ++reinterpret_cast<ChunkHeader*>(chunk_)->Lines;
   // The line may be one of this chunk already: its new place is counted

@@ -87,8 +87,28 @@ class __attribute__((packed, aligned(2))) LineText {
   void reserve(size_type n);
   void shrink_to_fit() {}
 
-  LineText& insert(size_type pos, size_type n, char c);
-  LineText& insert(size_type pos, std::string_view t);
+  LineText& insert(size_type pos, size_type n, char c) {
+    // In place, the common case of a widening, without a call.
+    if (pos <= size() && n <= room_ && n > 0) {
+      __builtin_memmove(data_ + pos + n, data_ + pos, size() - pos);
+      __builtin_memset(data_ + pos, c, n);
+      room_ = static_cast<std::uint16_t>(room_ - n);
+      SetSize(size() + n);
+      return *this;
+    }
+    return InsertSlow(pos, n, c);
+  }
+  LineText& insert(size_type pos, std::string_view t) {
+    if (pos <= size() && t.size() <= room_ && !t.empty() &&
+        (t.data() >= data_ + capacity() || t.data() + t.size() <= data_)) {
+      __builtin_memmove(data_ + pos + t.size(), data_ + pos, size() - pos);
+      __builtin_memcpy(data_ + pos, t.data(), t.size());
+      room_ = static_cast<std::uint16_t>(room_ - t.size());
+      SetSize(size() + t.size());
+      return *this;
+    }
+    return InsertSlow(pos, t);
+  }
   LineText& erase(size_type pos = 0, size_type n = npos);
   LineText& replace(size_type pos, size_type n, std::string_view t);
   LineText& append(std::string_view t) { return insert(size(), t); }
@@ -133,6 +153,8 @@ class __attribute__((packed, aligned(2))) LineText {
   static constexpr std::uint32_t kTagBit = std::uint32_t{1} << 31;
 
   static std::string_view Sub(std::string_view t, size_type pos, size_type n);
+  LineText& InsertSlow(size_type pos, size_type n, char c);
+  LineText& InsertSlow(size_type pos, std::string_view t);
   void SetSize(size_type n) noexcept { bits_ = (bits_ & ~kSizeMask) | static_cast<std::uint32_t>(n); }
   void SetRoom(size_type r) noexcept { room_ = static_cast<std::uint16_t>(r > 0xFFFF ? 0xFFFF : r); }
   // Gives up the storage (the line is then empty).
@@ -170,7 +192,7 @@ class LineChunks {
 
   // The bytes the chunks take (a chunk is aligned to its size).
   static constexpr std::size_t kSmall = std::size_t{1} << 14;
-  static constexpr std::size_t kLarge = std::size_t{1} << 20;
+  static constexpr std::size_t kLarge = std::size_t{1} << 21;
 
  private:
   char* chunk_ = nullptr;  // the chunk being filled, held by one count of its own

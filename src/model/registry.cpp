@@ -33,7 +33,7 @@ void uzel::operator delete(uzel* node, std::destroying_delete_t) {
   const bool inChunk = node->InNodeChunk();
   node->~uzel();
   if (!inChunk) {
-    ::operator delete(static_cast<void*>(node), sizeof(uzel));
+    ::operator delete(static_cast<void*>(node));
     return;
   }
   NodeChunkHeader* h = NodeChunkOf(node);

@@ -167,6 +167,45 @@ TEST_F(GridTest, WideningAColumnAddsABlankInEveryLine) {
   }
 }
 
+// A widening of every line lays the lines that have no room back to back in
+// fresh chunks, in the order of the rows, with kLineRoom beyond the blank;
+// the next kLineRoom widenings keep every line where it is, and the one
+// after lays them afresh again. The lines read as the widenings make them.
+TEST_F(GridTest, WideningEveryLineLaysThemBackToBackWithRoom) {
+  std::vector<RowSpec> rows{{1, 0, 4, 1, "|L1|Nam|"}};
+  for (int i = 0; i < 300; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, i % 2 ? "|A |x  |" : "|  |y  |"});
+  okno2* w = Build({1, 4, 8}, rows);
+  s.CurRow = Row(1);
+  s.CurCol = Col(1);
+  auto places = [&] {
+    std::vector<const char*> at;
+    for (const uzel* r = w->FirstRow; r; r = r->Next) at.push_back(r->Text.data());
+    return at;
+  };
+  // Every line in a chunk, each right after the one before but where a
+  // chunk ends (the lines take a chunk or two).
+  auto backToBack = [&] {
+    int breaks = 0;
+    for (const uzel* r = w->FirstRow; r; r = r->Next) {
+      if (!r->Text.InChunk()) return false;
+      if (r->Next && r->Next->Text.data() != r->Text.data() + r->Text.capacity()) ++breaks;
+    }
+    return breaks <= 2;
+  };
+  InsertColumnText(s, 1);
+  EXPECT_TRUE(backToBack());
+  EXPECT_EQ(w->FirstRow->Next->Text.room(), kLineRoom);
+  const std::vector<const char*> laid = places();
+  for (std::size_t i = 0; i < kLineRoom; ++i) InsertColumnText(s, 1);
+  EXPECT_EQ(places(), laid);
+  InsertColumnText(s, 1);
+  EXPECT_TRUE(backToBack());
+  EXPECT_NE(places(), laid);
+  const std::string blanks(kLineRoom + 2, ' ');
+  EXPECT_EQ(test::Readable(w->FirstRow->Next->Text), "|  |y  " + blanks + "|");
+  EXPECT_EQ(test::Readable(w->LastRow->Text), "|A |x  " + blanks + "|");
+}
+
 // Widening by k blanks in one pass leaves every line, border and node
 // position as k widenings by one do, from every cell of tables with fixed
 // levels, spanning header cells and a header group of two lines.

@@ -227,5 +227,35 @@ TEST(LineText, RowsMoveBetweenRecords) {
   FreeNodeList(moved);
 }
 
+// Nodes of node chunks, with lines of line chunks, freed in a random order
+// with heap nodes among them: each goes back where it came from, and a chunk
+// with nodes left keeps them intact (the sanitizer build sees the rest).
+TEST(LineText, NodesOfNodeChunksGoInAnyOrder) {
+  std::mt19937 rng(5);
+  std::vector<uzel*> nodes;
+  LineChunks chunks;
+  for (uzel* n = NewNodeRun(2 * kNodesPerChunk + 10); n;) {
+    uzel* next = n->Next;
+    n->Next = nullptr;
+    EXPECT_TRUE(n->InNodeChunk());
+    nodes.push_back(n);
+    n = next;
+  }
+  for (int i = 0; i < 100; ++i) nodes.push_back(new uzel);
+  EXPECT_FALSE(nodes.back()->InNodeChunk());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    chunks.Put(nodes[i]->Text, std::to_string(i));
+    nodes[i]->Seq = static_cast<int>(i);
+  }
+  std::shuffle(nodes.begin(), nodes.end(), rng);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    ASSERT_EQ(nodes[i]->Text, std::to_string(nodes[i]->Seq));
+    // A line written whole keeps the node's mark.
+    nodes[i]->Text = std::string("again");
+    ASSERT_EQ(nodes[i]->InNodeChunk(), nodes[i]->Seq < static_cast<int>(2 * kNodesPerChunk + 10));
+    delete nodes[i];
+  }
+}
+
 }  // namespace
 }  // namespace velk
