@@ -465,7 +465,10 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
   int code = 0;
   FillMissingValues(s, code);
   if (!CheckBaseValues(s)) return kInputRefused;
-  const bool changes = RecordsChanged(s);
+  // Records deleted from the base since it was written are in the
+  // stored-base sheet only: they are a change to write too, without marking
+  // a record that nobody changed.
+  const bool changes = RecordsChanged(s) || (sheet && sheet->Modified);
   MsgAnswer answer = MsgAnswer::Yes;
   // While the window closes the user has already answered Yes to saving it;
   // asking a second time could only contradict that answer.
@@ -483,7 +486,10 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
     ForgetEdits(s);
     if (!RunAgain(s, code)) return kInputRefused;
     CursorOnFirstRecord(s);
-    win->Modified = 0;
+    // A deletion is in the stored-base sheet already and stays: the window
+    // keeps asking to write it.
+    sheet = StoredSheet(s);
+    win->Modified = sheet && sheet->Modified ? 1 : 0;
     StoreContext(s);
     if (s.CurRow == ConditionRow(s)) {
       win->Mode = kModeOnConditionRow;
@@ -508,6 +514,8 @@ int OpenBaseInput(Session& s, platform::TableWindows& windows, okno2* win, int w
       ShowSaveFault(s, report);
       return kInputRefused;
     }
+    // The base file holds what the sheet holds.
+    if (okno2* written = StoredSheet(s)) written->Modified = 0;
   }
   win->Modified = 0;
   const int done = changes ? kInputSaved : kInputRun;

@@ -132,10 +132,8 @@ CommandOutcome AfterBaseDeletion(Session& s, platform::TableWindows* windows) {
     s.CurWin = &w;
     LoadContext(s);
     BaseActionGate(s, kGateDeleteRow);
-    // The general input writes the base only when a record is marked: the
-    // deletion is in the stored base already and must reach the file too.
-    // An inserted or edited last row is a change of its own.
-    if (EditMark(s.LastRow) == kRowUnchanged) SetEditMark(s.LastRow, kRowEdited);
+    // The deletion is in the stored-base sheet already, which stays marked
+    // changed until the general input writes it to the file.
   }
   StoreContext(s);
   LoadContext(s);

@@ -262,10 +262,12 @@ TEST_F(BaseRowCommandsTest, ASavedRecordIsDeletedFromTheBaseAfterItsQuestion) {
     EXPECT_EQ(Stored(), c.stored);
     EXPECT_EQ(Window(), c.stored);
     // The cursor on the first record, the formula display told, and the
-    // general input will write the base.
+    // general input will write the base: the stored-base sheet is marked
+    // changed, and no record that nobody changed is marked.
     EXPECT_EQ(s.CurWin->CurRow, Body(2));
     EXPECT_EQ(windows.sent, (std::vector<test::ScriptedTableWindows::Sent>{{7, kMsgFormulas, 0, 0}}));
-    EXPECT_EQ(EditMark(s.LastRow), kRowEdited);
+    for (uzel* r = Body(2); r; r = r->Next) EXPECT_EQ(EditMark(r), kRowUnchanged);
+    EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 1);
     EXPECT_EQ(s.CurWin->Modified, 1);
     EXPECT_EQ(test::BaseViolations(s), "");
   }
@@ -359,10 +361,43 @@ TEST_F(BaseRowCommandsTest, TheDeletionReachesTheBaseFileWithTheNextGeneralInput
   const Strings file = test::BaseFileRows(path);
   ASSERT_EQ(file.size(), 5u);
   EXPECT_EQ(Strings(file.begin() + 2, file.begin() + 4), (Strings{"Восток|1|10|01.02.25", "|2|5|15.03.25"}));
-  // The last record was marked so that the base is written: it is saved
-  // as a changed one, in money form and with the day of the save.
-  EXPECT_EQ(file[4].substr(0, file[4].rfind('|')), "Запад|1|7,00");
-  EXPECT_NE(file[4].substr(file[4].rfind('|') + 1), "20.11.26");
+  // The records nobody changed are written as they were: no money form, no
+  // new day.
+  EXPECT_EQ(file[4], "Запад|1|7|20.11.26");
+  EXPECT_EQ(RecordNamed(s, kStoredBaseName)->Modified, 0);
+  // Nothing changed since: the next input writes nothing and asks nothing.
+  const std::size_t asked = p.messages.shown.size();
+  s.CurWin = RecordNamed(s, kBaseWindowName);
+  s.CurWin->Modified = 1;  // a condition typed, say
+  LoadContext(s);
+  EXPECT_NE(GeneralInput(s, windows, kInputCommit), kInputSaved);
+  EXPECT_EQ(p.messages.shown.size(), asked);
+}
+
+// Cancel at the general input after a deletion takes back the edits, not the
+// deletion, which is in the stored-base sheet already: the window stays
+// changed, so that closing it still asks, and the next input writes it.
+TEST_F(BaseRowCommandsTest, ADeletionOutlivesCancelAtTheGeneralInput) {
+  Stock();
+  const std::string path = test::TempDir() + "/stock.bdt";
+  ASSERT_EQ(test::WriteStoredBase(s, path), 0);
+  const std::string before = test::ReadBytes(path);
+  test::ScriptedTableWindows windows(s);
+  windows.order.push_back(7);
+  p.messages.answers.assign({MsgAnswer::Ok, MsgAnswer::Cancel, MsgAnswer::Yes});
+  At(5, 0);
+  DeleteRowCommand(s, &windows);
+  ASSERT_EQ(Stored().size(), 3u);
+  s.CurWin = RecordNamed(s, kBaseWindowName);
+  LoadContext(s);
+  EXPECT_EQ(GeneralInput(s, windows, kInputCommit), kInputReloaded);
+  EXPECT_EQ(test::ReadBytes(path), before);
+  EXPECT_EQ(RecordNamed(s, kBaseWindowName)->Modified, 1);
+  s.CurWin = RecordNamed(s, kBaseWindowName);
+  LoadContext(s);
+  EXPECT_EQ(GeneralInput(s, windows, kInputCommit), kInputSaved);
+  EXPECT_EQ(test::BaseFileRows(path).size(), 5u);
+  EXPECT_EQ(RecordNamed(s, kBaseWindowName)->Modified, 0);
 }
 
 // Deleting every record leaves the window without a record row: the general
