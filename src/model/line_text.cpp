@@ -186,11 +186,8 @@ void LineText::reserve(size_type n) {
   }
 }
 
-LineText& LineText::InsertSlow(size_type pos, size_type n, char c) {
+void LineText::OpenGap(size_type pos, size_type n) {
   const size_type old = size();
-  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
-  if (n == 0) return *this;
-  if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
   if (old + n > capacity()) {
     char* p = OwnStorage(old + n + kLineRoom);
     Copy(p, data_, pos);
@@ -202,8 +199,16 @@ LineText& LineText::InsertSlow(size_type pos, size_type n, char c) {
     Move(data_ + pos + n, data_ + pos, old - pos);
     room_ = static_cast<std::uint16_t>(room_ - n);
   }
-  std::memset(data_ + pos, c, n);
   SetSize(old + n);
+}
+
+LineText& LineText::InsertSlow(size_type pos, size_type n, char c) {
+  const size_type old = size();
+  if (pos > old) throw std::out_of_range("LineText: position beyond the line");
+  if (n == 0) return *this;
+  if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
+  OpenGap(pos, n);
+  std::memset(data_ + pos, c, n);
   return *this;
 }
 
@@ -218,19 +223,8 @@ LineText& LineText::InsertSlow(size_type pos, std::string_view t) {
   }
   const size_type n = t.size();
   if (n > kMaxSize - old) CheckSize(kMaxSize + 1);
-  if (old + n > capacity()) {
-    char* p = OwnStorage(old + n + kLineRoom);
-    Copy(p, data_, pos);
-    Copy(p + pos + n, data_ + pos, old - pos);
-    Release();
-    data_ = p;
-    SetRoom(kLineRoom);
-  } else {
-    Move(data_ + pos + n, data_ + pos, old - pos);
-    room_ = static_cast<std::uint16_t>(room_ - n);
-  }
+  OpenGap(pos, n);
   Copy(data_ + pos, t.data(), n);
-  SetSize(old + n);
   return *this;
 }
 

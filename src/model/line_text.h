@@ -155,6 +155,9 @@ class __attribute__((packed, aligned(2))) LineText {
   static std::string_view Sub(std::string_view t, size_type pos, size_type n);
   LineText& InsertSlow(size_type pos, size_type n, char c);
   LineText& InsertSlow(size_type pos, std::string_view t);
+  // Makes a gap of n characters at pos (pos <= size(), n > 0), in place when
+  // the room allows, else in storage of its own with kLineRoom to spare.
+  void OpenGap(size_type pos, size_type n);
   void SetSize(size_type n) noexcept { bits_ = (bits_ & ~kSizeMask) | static_cast<std::uint32_t>(n); }
   void SetRoom(size_type r) noexcept { room_ = static_cast<std::uint16_t>(r > 0xFFFF ? 0xFFFF : r); }
   // Gives up the storage (the line is then empty).
