@@ -41,25 +41,6 @@ class BaseWindowTest : public InputTest {
     InputTest::SetUp();
     p.messages.strict = true;
   }
-  void Idle() {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void ClickButton(QAction* a) {
-    QWidget* b = form->ToolBar1->widgetForAction(a);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isEnabled()) << a->objectName().toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
-    Idle();
-  }
-  // The base window in front becomes the window the helpers work on.
-  void TakeFront() {
-    w = form->ActiveTableWindow();
-    ASSERT_NE(w, nullptr);
-    rec = RecordWithHandle(s, w->Handle());
-    ASSERT_NE(rec, nullptr);
-  }
   // A copy of a base of the examples in the test's folder.
   std::string CopyOf(const std::string& example, const std::string& name) {
     const std::string path = dir + "/" + name;

@@ -65,24 +65,6 @@ class BaseRecoveryTest : public InputTest {
   }
   std::string Folder() { return state + "/velk/recovery"; }
 
-  void Idle() {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void ClickButton(QAction* a) {
-    QWidget* b = form->ToolBar1->widgetForAction(a);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isEnabled()) << a->objectName().toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
-    Idle();
-  }
-  void TakeFront() {
-    w = form->ActiveTableWindow();
-    ASSERT_NE(w, nullptr);
-    rec = RecordWithHandle(s, w->Handle());
-    ASSERT_NE(rec, nullptr);
-  }
   void TypeInto(int row, int col, const char* text) {
     Put(row, col);
     Type(text);

@@ -93,6 +93,14 @@ class InputTest : public StartedShell {
   }
   void Type(const char* utf8) { Type(QString::fromUtf8(utf8)); }
 
+  // The window in front becomes the window the helpers work on.
+  void TakeFront() {
+    w = form->ActiveTableWindow();
+    ASSERT_NE(w, nullptr);
+    rec = RecordWithHandle(s, w->Handle());
+    ASSERT_NE(rec, nullptr);
+  }
+
   std::string BoxText() const { return w->FldTbl->text().toStdString(); }
   int Caret() const { return w->FldTbl->cursorPosition(); }
 

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QEventLoop>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +60,21 @@ class StartedShell : public ::testing::Test {
   ui::TMDIChild* OpenFile(const std::string& path) {
     EXPECT_TRUE(form->OpenTable(path)) << path;
     return form->ActiveTableWindow();
+  }
+
+  // Lets the events the last action queued run.
+  void Idle() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  // A click on the tool button of `a`, which must be enabled.
+  void ClickButton(QAction* a) {
+    QWidget* b = form->ToolBar1->widgetForAction(a);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled()) << a->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    Idle();
   }
 
   ScriptedPlatform p;

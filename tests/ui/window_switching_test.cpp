@@ -41,11 +41,6 @@ const char* kSumsAndFormula =
 class WindowSwitchingTest : public StartedShell {
  protected:
   // The application goes idle once: an event loop that waits for its next event.
-  void Idle() {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
   void ClickTab(int index) {
     ASSERT_TRUE(form->PageControl1->isTabVisible(index)) << index;
     QTest::mouseClick(form->PageControl1, Qt::LeftButton, Qt::NoModifier,
@@ -54,13 +49,6 @@ class WindowSwitchingTest : public StartedShell {
   }
   void ClickClose() {
     QTest::mouseClick(form->ClosBth, Qt::LeftButton);
-    Idle();
-  }
-  void ClickButton(QAction* a) {
-    QWidget* b = form->ToolBar1->widgetForAction(a);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isEnabled()) << a->objectName().toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
     Idle();
   }
   // A click on the character x (0-based) of screen line y of the front window.
