@@ -341,6 +341,11 @@ struct Step {
   std::vector<Img> ColsBefore, ColsAfter;
   Place PlaceBefore, PlaceAfter;
   bool Typing = false;  // one row, no column moved: a typed character may merge into it
+  // Begun as typing; and typed on in the same cell right after the step
+  // before it (a widening parts the characters into steps): undone and
+  // redone together with that step, as one edit of the cell.
+  bool Typed = false;
+  bool TypedOn = false;
   // A typed character that widened its column: Before and After are the row
   // typed into, Widen the widening of every other row.
   bool Widened = false;
@@ -1066,9 +1071,12 @@ void EndStepOf(okno2& w, UndoHistory& h) {
   // A widening is a step of its own: the characters typed before it and
   // after it are others.
   st.Typing = one && !st.Widened;
+  st.Typed = h.Kind == StepKind::Typing;
   // A step done after steps were undone cannot bring back the table as it
   // was saved if that lay among them.
   if (h.Clean > static_cast<long long>(h.Done.size())) h.Clean = -1;
+  // Typing after an undo starts an edit of its own.
+  const bool afterUndo = !h.Undone.empty();
   for (const Step& u : h.Undone) h.StepBytes -= u.Bytes;
   h.Undone.clear();
   // Typing on in the same cell: one step, unless the table was saved in between.
@@ -1083,6 +1091,11 @@ void EndStepOf(okno2& w, UndoHistory& h) {
       h.StepBytes += last.Bytes;
       return;
     }
+  }
+  if (st.Typed && !afterUndo && !h.Done.empty()) {
+    const Step& last = h.Done.back();
+    st.TypedOn = last.Typed && last.PlaceAfter.Row == st.PlaceBefore.Row &&
+                 last.PlaceAfter.Col == st.PlaceBefore.Col && h.Clean != static_cast<long long>(h.Done.size());
   }
   st.Bytes = StepBytes(st);
   h.StepBytes += st.Bytes;
@@ -1190,7 +1203,9 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
 
 }  // namespace
 
-bool Undo(Session& s, okno2& w) {
+namespace {
+
+bool UndoOne(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true) ||
@@ -1207,7 +1222,7 @@ bool Undo(Session& s, okno2& w) {
   return true;
 }
 
-bool Redo(Session& s, okno2& w) {
+bool RedoOne(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false) ||
@@ -1221,6 +1236,24 @@ bool Redo(Session& s, okno2& w) {
   Apply(s, w, h, st, false);
   h.Done.push_back(std::move(st));
   SetModified(w, h);
+  return true;
+}
+
+}  // namespace
+
+// The characters typed on in one cell, parted into steps by widenings, go
+// and come back together.
+bool Undo(Session& s, okno2& w) {
+  if (!UndoOne(s, w)) return false;
+  while (w.History && !w.History->Undone.empty() && w.History->Undone.back().TypedOn && UndoOne(s, w)) {
+  }
+  return true;
+}
+
+bool Redo(Session& s, okno2& w) {
+  if (!RedoOne(s, w)) return false;
+  while (w.History && !w.History->Undone.empty() && w.History->Undone.back().TypedOn && RedoOne(s, w)) {
+  }
   return true;
 }
 

@@ -19,7 +19,9 @@
 // other commands that change every row.
 //
 // Consecutive typed characters (and Backspace and Delete) in one cell merge
-// into one step. A barrier (a general input of a base wrote the stored base)
+// into one step; where a widening of the column parts them into several,
+// Undo and Redo take those together, as one edit of the cell (typing after
+// an undo, or after a save, starts an edit of its own). A barrier (a general input of a base wrote the stored base)
 // forgets every step. A change made without a step (by a command that does
 // not begin one) is never undone half: the history is forgotten when the
 // table is no longer the one it knows (other columns, another number of

@@ -43,6 +43,7 @@ class UndoWideningTest : public ModelTest {
     s.CursorX = col->StartPos + 1 + static_cast<int>(text.size());
     text += c;
     WriteCellText(s, text, r, col, static_cast<int>(text.size()), static_cast<unsigned char>(c));
+    w.Modified = 1;  // as the table window marks it
     StoreContext(s);
     EndStep(s, w);
     LoadContext(s);
@@ -70,7 +71,8 @@ TEST_F(UndoWideningTest, AWideningStepHoldsItsRowNotImagesOfEveryRow) {
     EXPECT_EQ(Lines(w)[3], "|k|abc   |");
     // Two widenings of 2000 rows: less than a few bytes a row.
     EXPECT_LT(UndoMemory(w) - first, std::size_t{2000} * 4);
-    for (int k = 0; k < 3; ++k) ASSERT_TRUE(Undo(s, w));
+    // The three characters typed on in one cell are one edit.
+    ASSERT_TRUE(Undo(s, w));
     EXPECT_EQ(Lines(w)[1], "|k|abc|");
     EXPECT_EQ(Lines(w)[3], "|k|abc|");
   }
@@ -99,14 +101,17 @@ TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
   EXPECT_EQ(three, (Strings{"|K|Val  |", "|k|abcxy|", "|k|abcq |", "|k|abc  |", "|k|abc  |", "|k|abc  |",
                             "|k|abc  |"}));
 
-  const std::vector<Strings> states{opened, one, two, three, four};
-  for (int i = 3; i >= 0; --i) {
+  // The two characters typed on in one cell are one edit, although each
+  // widened the column.
+  EXPECT_NE(one, two);
+  const std::vector<Strings> states{opened, two, three, four};
+  for (int i = 2; i >= 0; --i) {
     ASSERT_TRUE(Undo(s, w));
     EXPECT_EQ(Lines(w), states[static_cast<std::size_t>(i)]) << "undo to " << i;
     EXPECT_EQ(Borders(w).back(), static_cast<int>(Lines(w)[0].size()));
   }
   EXPECT_FALSE(Undo(s, w));
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(Redo(s, w));
     EXPECT_EQ(Lines(w), states[static_cast<std::size_t>(i)]) << "redo to " << i;
   }
@@ -122,7 +127,8 @@ TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
   ASSERT_TRUE(Redo(s, w));
   ASSERT_TRUE(Redo(s, w));
   EXPECT_EQ(Lines(w), four);
-  // Undone half way and typed on: the image still holds the table.
+  // Undone half way and typed on: the image still holds the table, and the
+  // character typed after the undo is an edit of its own.
   ASSERT_TRUE(Undo(s, w));
   ASSERT_TRUE(Undo(s, w));
   TypeAtEnd(w, 1, 'w');
@@ -130,8 +136,8 @@ TEST_F(UndoWideningTest, UndoAndRedoGiveBackEveryTableAlongTheWay) {
   ASSERT_TRUE(Undo(s, w));
   EXPECT_EQ(Lines(w), two);
   ASSERT_TRUE(Undo(s, w));
-  ASSERT_TRUE(Undo(s, w));
   EXPECT_EQ(Lines(w), opened);
+  EXPECT_FALSE(Undo(s, w));
 }
 
 
