@@ -171,6 +171,24 @@ class FileLines {
   std::string error_;
 };
 
+// A decimal integer with an optional '-' at p: the end of its digits, or
+// null when there is none or it is outside int (the form and range of
+// std::from_chars, in a loop short numbers take quickly).
+const char* ReadInt(const char* p, const char* end, int& value) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  std::uint64_t v = 0;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // past every int, kept from growing further
+  while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+    v = std::min(v * 10 + static_cast<unsigned char>(*p - '0'), kLimit + 1);
+    ++p;
+  }
+  if (p == digits || v > (negative ? kLimit : kLimit - 1)) return nullptr;
+  value = negative ? static_cast<int>(-static_cast<std::int64_t>(v)) : static_cast<int>(v);
+  return p;
+}
+
 // A decimal integer with an optional '-', the whole field, within int.
 bool ParseInt(std::string_view field, int& value) {
   if (field.empty()) return false;
@@ -192,8 +210,8 @@ bool TakeField(std::string_view& rest, std::string_view& field) {
 // ParseInt would take it), read in one go.
 bool TakeInt(std::string_view& rest, int& value) {
   const char* end = rest.data() + rest.size();
-  auto [p, ec] = std::from_chars(rest.data(), end, value);
-  if (ec != std::errc() || p == end || *p != ',') return false;
+  const char* p = ReadInt(rest.data(), end, value);
+  if (!p || p == end || *p != ',') return false;
   rest.remove_prefix(static_cast<std::size_t>(p - rest.data()) + 1);
   return true;
 }
@@ -503,8 +521,8 @@ bool ParseRowFields(std::string_view line, uzel& node, std::string_view& cells) 
   // mark follows them at once.
   int lineNo;
   const char* end = line.data() + line.size();
-  auto [p, ec] = std::from_chars(line.data(), end, lineNo);
-  if (ec != std::errc() || end - p < 2 || p[0] != '#' || p[1] != (node.HeadNo == 0 ? '0' : '{')) return false;
+  const char* p = ReadInt(line.data(), end, lineNo);
+  if (!p || end - p < 2 || p[0] != '#' || p[1] != (node.HeadNo == 0 ? '0' : '{')) return false;
   node.SetLineNo(lineNo);
   cells = line.substr(static_cast<std::size_t>(p - line.data()));
   return true;
