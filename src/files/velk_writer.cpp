@@ -94,17 +94,26 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
   };
 
   if (row.HeadNo == 0) {
-    // Body row: a border at every column border, none anywhere else.
-    out += kCellEnd;
+    // Body row: a border at every column border, none anywhere else. The
+    // cells are written in place: with their marks they take at most twice
+    // the line (every column is at least one character wide).
+    out.resize(mark + 2 + 2 * t.size());
+    char* o = out.data() + mark;
+    std::memcpy(o, kCellEnd.data(), 2);
+    o += 2;
     int start = 1;
     for (const uzel* c = first; c; c = c->Next) {
       if (!columnFits(c, start) || t[static_cast<std::size_t>(c->EndPos - 1)] != kBorder) return fail(kErrBorders);
       const std::string_view cell(t.data() + c->StartPos, static_cast<std::size_t>(c->EndPos - c->StartPos - 1));
       if (const char* why = CellTextProblem(cell)) return fail(why);
-      out += TrimRight(cell);
-      out += kCellEnd;
+      const std::string_view kept = TrimRight(cell);
+      std::memcpy(o, kept.data(), kept.size());
+      o += kept.size();
+      std::memcpy(o, kCellEnd.data(), 2);
+      o += 2;
       start = c->EndPos;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return true;
   }
 
