@@ -134,6 +134,31 @@ TEST_F(WriterTest, RowsTheReaderCouldNotReadBackAreRefused) {
   EXPECT_EQ(Folder(dir), std::set<std::string>{});
 }
 
+// The cell check looks at long texts eight bytes at a time: a problem at any
+// place of a wide cell, also across the eight-byte steps, is found, and a
+// '#' that starts no marker is carried at any place.
+TEST_F(WriterTest, AProblemAnywhereInAWideCellIsFound) {
+  okno2* w = BuildTable(s, {1, 22, 26}, {{1, 0, 4, 1, "|" + std::string(20, 'a') + "|yz |"}}, false);
+  uzel& row = *w->FirstRow;
+  row.HeadNo = 0;
+  const std::string refused[] = {"#0", "#{", "\r", "\n", "|"};
+  for (const std::string& bad : refused)
+    for (std::size_t at = 0; at + bad.size() <= 20; ++at) {
+      std::string cell(20, 'a');
+      cell.replace(at, bad.size(), bad);
+      row.Text = Grid("|" + cell + "|yz |");
+      std::string out, error;
+      EXPECT_FALSE(EncodeRowCells(*w, row, out, &error)) << bad << " at " << at;
+    }
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string cell(20, 'a');
+    cell[at] = '#';
+    if (at + 1 < 20) cell[at + 1] = '1';
+    row.Text = Grid("|" + cell + "|yz |");
+    EXPECT_EQ(Encoded(*w, row), "#0" + cell + "#0yz#0") << at;
+  }
+}
+
 TEST_F(WriterTest, RecordsTheReaderCouldNotReadBackAreRefused) {
   struct Case {
     const char* what;
