@@ -133,6 +133,7 @@ std::string EncodeBaseFacts(const BaseRecovery& b) {
   columns("scol", b.SheetColumns);
   for (const ComputedValue& v : b.ComputedValues)
     out += "value " + std::to_string(std::max(0, v.Place)) + " " + Hex(v.Name) + " " + Hex(v.Value) + "\n";
+  if (!b.Origin.empty()) out += "origin " + Hex(b.Origin) + "\n";
   return out;
 }
 
@@ -150,6 +151,8 @@ bool DecodeBaseFacts(std::string_view rest, BaseRecovery& b) {
       ComputedValue v;
       if (!ParseSigned(f[1], v.Place) || v.Place < 0 || !Unhex(f[2], v.Name) || !Unhex(f[3], v.Value)) return false;
       b.ComputedValues.push_back(std::move(v));
+    } else if (f[0] == "origin" && f.size() == 2 && b.Origin.empty()) {
+      if (!Unhex(f[1], b.Origin) || b.Origin.empty()) return false;
     } else {
       return false;
     }
@@ -261,6 +264,7 @@ bool WriteOrder(const std::string& path, const RecoveryOrder& o, std::string& er
   b.SubMode = o.SubMode;
   b.BaseState = o.BaseState;
   b.ComputedValues = o.Window->ComputedValues;
+  b.Origin = o.Origin;
   b.WindowColumns = ColumnFacts(*o.Window);
   std::string file;
   if (o.Sheet) {
@@ -615,6 +619,7 @@ void RecoveryWriter::Do(Job& job) {
     b.SubMode = job.base.SubMode;
     b.BaseState = job.base.BaseState;
     b.ComputedValues = std::move(job.base.ComputedValues);
+    b.Origin = std::move(job.base.Origin);
     b.WindowColumns = ColumnFacts(job.snapshot);
     std::string file;
     // The images are written as they are: no record is built of them.

@@ -34,7 +34,9 @@
 //    none), and one line per further fact:
 //      wcol <type letter, 2 hex digits> <the notes, hex>   (per window column)
 //      scol <type letter, 2 hex digits> <the notes, hex>   (per sheet column)
-//      value <place> <name, hex> <value, hex>   (a kept computed value)>
+//      value <place> <name, hex> <value, hex>   (a kept computed value)
+//      origin <the file of the open base, hex>   (of a new base being defined
+//                                                from an open base)>
 //
 // Every running editor holds a lock on its file "<run>.lock" in the folder;
 // copies whose run holds no lock any more are the ones left over.
@@ -72,6 +74,9 @@ struct BaseRecovery {
   // The type letter and the notes of every column node, in order.
   std::vector<std::pair<char, std::string>> WindowColumns, SheetColumns;
   std::vector<ComputedValue> ComputedValues;
+  // Of a new base being defined from an open base: that base's file (empty
+  // when not known; copies of earlier runs do not say).
+  std::string Origin;
 };
 
 // What a copy says about itself.
@@ -108,6 +113,7 @@ struct BaseSnapshot {
   std::string FileStamp;
   int Mode = 0, SubMode = 0, BaseState = -1;
   std::vector<ComputedValue> ComputedValues;
+  std::string Origin;  // BaseRecovery::Origin
 };
 
 // One window's copy as a copy of the editor's own process writes it
@@ -124,6 +130,7 @@ struct RecoveryOrder {
   const okno2* Sheet = nullptr;
   std::string FileStamp;
   int Mode = 0, SubMode = 0, BaseState = -1;
+  std::string Origin;  // BaseRecovery::Origin
 };
 
 // The copies in `folder` left by runs of the editor that ended, oldest

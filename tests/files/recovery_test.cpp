@@ -68,6 +68,7 @@ TEST(RecoveryCopyTest, ABaseCopyKeepsItsSheetNotesAndStateAndRefusesEveryDamage)
   b.WindowColumns = {{'C', "#4#9\xc0\xed;#6#9a;b;"}, {'4', ""}, {0, "\n \x01"}};
   b.SheetColumns = {{'F', ""}};
   b.ComputedValues = {{2, "\xd1\xf3\xec", "12,50"}, {0, "", ""}};
+  b.Origin = "/b/\xd1old.bdt";
   const std::string bytes = EncodeBaseRecoveryCopy("/b/stock.bdt", "stock.bdt", 99, "the window\r\n", b);
   RecoveryCopy c;
   ASSERT_TRUE(DecodeRecoveryCopy(bytes, c));
@@ -88,6 +89,7 @@ TEST(RecoveryCopyTest, ABaseCopyKeepsItsSheetNotesAndStateAndRefusesEveryDamage)
   EXPECT_EQ(c.Base.ComputedValues[0].Place, 2);
   EXPECT_EQ(c.Base.ComputedValues[0].Name, "\xd1\xf3\xec");
   EXPECT_EQ(c.Base.ComputedValues[0].Value, "12,50");
+  EXPECT_EQ(c.Base.Origin, b.Origin);
 
   // Damage that keeps the checksum right is refused by what the header says.
   auto with = [&](const std::string& from, const std::string& to) {
