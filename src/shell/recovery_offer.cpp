@@ -393,6 +393,26 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   return unchanged ? BaseRestore::Restored : BaseRestore::RestoredOverChangedFile;
 }
 
+std::string GoneRecords(const RecoveryCopy& copy, std::size_t most) {
+  if (copy.Base.Gone.empty()) return {};
+  std::string out = kRecoveryGoneRows;
+  std::size_t n = 0;
+  for (const std::string& cells : copy.Base.Gone) {
+    if (++n > most) return out + "\n...";
+    const std::vector<std::string> texts = SplitRowCells(cells);
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string t = texts[i];
+      const std::size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+      t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+      if (i) line += " | ";
+      line += Cp1251ToUtf8(t);
+    }
+    out += "\n" + line;
+  }
+  return out;
+}
+
 std::string LostNotes(Session& s, const RecoveryCopy& copy, std::size_t most) {
   bool any = false;
   for (const auto& c : copy.Base.WindowColumns) any = any || !c.second.empty();

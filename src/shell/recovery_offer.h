@@ -79,7 +79,9 @@ enum class BaseRestore {
   Restored,
   // The same over the base file as it is now, which changed after the copy
   // was written (kRecoveryBaseChanged): records the stored-base sheet had
-  // lost by deletion are not deleted again.
+  // lost by deletion are not deleted again (the file may hold other records
+  // under their keys now); they are named (GoneRecords) where the copy
+  // knows them.
   RestoredOverChangedFile,
   // A new base never saved, open again as a new base being defined; or a new
   // base defined from an open base, defined again from that base (the active
@@ -110,6 +112,15 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
 // A base copy as the copy of a table window never saved: the base window's
 // text with its row marks cleared, captioned after the base.
 RecoveryCopy AsTableCopy(const RecoveryCopy& copy);
+
+// Follows kRecoveryBaseChanged when the copy knows the records deleted
+// before the crash: one line per row, its cells separated by " | ".
+inline constexpr const char* kRecoveryGoneRows = "\nУдалите их снова:";
+
+// The rows of a base copy deleted before the crash (BaseRecovery::Gone):
+// kRecoveryGoneRows and their lines (UTF-8), at most `most` of them and
+// "..." for the rest; empty when the copy does not know them.
+std::string GoneRecords(const RecoveryCopy& copy, std::size_t most = 20);
 
 // What a base copy restored as a table loses: kRecoveryNotesLost and its
 // lines (UTF-8), at most `most` of them and "..." for the rest; empty when

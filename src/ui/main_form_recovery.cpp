@@ -136,7 +136,7 @@ bool TMainForm::RestoreBaseCopy(const RecoveryCopy& copy) {
                            name + shell::LostNotes(s_, copy));
       return true;
     case shell::BaseRestore::RestoredOverChangedFile:
-      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name);
+      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name + shell::GoneRecords(copy));
       break;
     case shell::BaseRestore::Restored:
     case shell::BaseRestore::RestoredNewBase: break;

@@ -255,7 +255,9 @@ TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
     second.p.messages.answers = {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Yes};
     second.form->StartRecovery();
     ASSERT_EQ(second.p.messages.shown.size(), 2u);
-    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base);
+    // The record deleted before the crash is named, with the key it had.
+    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base +
+                                                   shell::kRecoveryGoneRows + "\nВосток | 7 | Шайбы |  | 0,40 |  | ?");
     ui::TMDIChild* bw = second.form->ActiveTableWindow();
     ASSERT_NE(bw, nullptr);
     okno2* restored = RecordWithHandle(second.s, bw->Handle());
