@@ -167,10 +167,10 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   // input of a base, or a base read into the window, is a barrier.
   const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
                     msg == kMsgDeleteColumn || msg == kMsgCalculate;
-  // Inserting or deleting a row of a table changes only the lines of the
-  // current row's node (a base keeps more bookkeeping with its rows).
+  // Inserting or deleting a row changes only the lines of the current row's
+  // node (in a base window while no column holds notes to renumber).
   const okno2* record = RecordWithHandle(s_, handle_);
-  const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && record->Name != kBaseWindowName;
+  const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && ChangesOnlyLinesAroundRow(*record);
   // So does a column inserted or deleted, as the engine tells what it does
   // to the lines.
   const bool columns = (msg == kMsgInsertColumn || msg == kMsgDeleteColumn) && record && record->Name != kBaseWindowName;
