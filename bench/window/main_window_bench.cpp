@@ -14,7 +14,8 @@
 //
 // The Base/ cases do the same in a base window: a base of as many records
 // (a group key every ten records, an item number under it, a name, a
-// quantity, a price, a computed sum and the date column) opened as the
+// quantity, a price, a computed sum and the date column; the name column
+// has room for a character more in every record) opened as the
 // open-base command opens it, the cursor on the first, the middle or the
 // last record. A deletion answers the question with its default (Ok) and
 // takes the record from the stored base too, so each run deletes another
@@ -95,7 +96,7 @@ std::string WriteBase(int records) {
   out << "TCTB,0,0,40,0,3,2,0,0,0,0,0,0,0,32000,32000\r\n";
   out << "1,10,19,30,39,48,59,70\r\n";
   out << "0,0,0,0,19,0,1,1#{7}#0\r\n";
-  out << "0,0,0,0,1,0,0,3#0Group#0Item#0Name#0Qty#0Price#0Sum#0DTNow#0\r\n";
+  out << "0,0,0,0,1,0,0,3#0Group#0Item#0ItemName#0Qty#0Price#0Sum#0DTNow#0\r\n";
   out << "0,0,0,0,1,0,0,5#0C#0F#0C#0F#0$#0$#0D#0\r\n";
   std::string line;
   char group[16];
