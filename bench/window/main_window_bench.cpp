@@ -177,6 +177,14 @@ struct Editor {
     w->FldTbl->setCursorPosition(0);
     Settle();
   }
+  // The caret after the last character of the cell's text (before the
+  // blanks that fill the cell).
+  void CaretAfterText() {
+    const QString t = w->FldTbl->text();
+    int n = static_cast<int>(t.size());
+    while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
+    w->FldTbl->setCursorPosition(n);
+  }
   // The cursor on record `record` (0 the first) of the base window, placed
   // as a click places it: the base's buttons and caption for that cell.
   void PutRecord(int record, int col) {
@@ -413,6 +421,22 @@ void RegisterBase(int records, Where where) {
     e.Type('x');
     Measure(st, [&] { e.Key(Qt::Key_Backspace); }, [&] { e.Type('x'); });
     e.Key(Qt::Key_Backspace);
+  });
+  // A digit in a number column (a column a formula could make computed)
+  // and in a key column (its old value goes into the column's notes).
+  add("TypeNumber", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemQty);
+    e.CaretAfterText();
+    Measure(st, [&] { e.Type('1'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("TypeIntoKey", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItem);
+    e.CaretAfterText();
+    Measure(st, [&] { e.Type('1'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("DownInKey", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record == 0 ? 0 : record - 1, kItem);
+    Measure(st, [&] { e.Key(Qt::Key_Down); }, [&] { e.Key(Qt::Key_Up); });
   });
   add("Down", [](benchmark::State& st, Editor& e, int record) {
     e.PutRecord(record == 0 ? 0 : record - 1, kItemName);

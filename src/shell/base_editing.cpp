@@ -5,7 +5,6 @@
 #include "base/action_gate.h"
 #include "base/base_layout.h"
 #include "base/column_notes.h"
-#include "model/base_marks.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "shell/keys.h"
@@ -79,13 +78,6 @@ bool NoteBaseEdit(Session& s) {
     AddRowNote(s);
   }
   SetEditMark(s.CurRow, kRowEdited);
-  return true;
-}
-
-bool ChangesOnlyLinesAroundRow(const okno2& w) {
-  if (w.Name != kBaseWindowName) return true;
-  for (const uzel* c = w.FirstCol; c; c = c->Next)
-    if (!c->Text.empty()) return false;
   return true;
 }
 

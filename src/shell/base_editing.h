@@ -37,13 +37,6 @@ bool EmptyBase(const Session& s);
 // may be written.
 bool NoteBaseEdit(Session& s);
 
-// A row command, or Enter, Backspace or Delete, changes only the lines
-// around the current row of `w` and the columns as they are: in a table
-// always, in a base window while none of its columns holds notes (with
-// notes, a row command renumbers the entries of the rows below it). The
-// undo step of such a command compares those lines only.
-bool ChangesOnlyLinesAroundRow(const okno2& w);
-
 // The row and input buttons of a base after the cursor moved to another
 // column (an opened base only).
 void BaseButtonsAfterColumnMove(Session& s);

@@ -168,9 +168,9 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
                     msg == kMsgDeleteColumn || msg == kMsgCalculate;
   // Inserting or deleting a row changes only the lines of the current row's
-  // node (in a base window while no column holds notes to renumber).
+  // node (and in a base window the notes of its columns).
   const okno2* record = RecordWithHandle(s_, handle_);
-  const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && ChangesOnlyLinesAroundRow(*record);
+  const bool rows = msg == kMsgInsertRow || msg == kMsgDeleteRow;
   // So does a column inserted or deleted, as the engine tells what it does
   // to the lines.
   const bool columns = (msg == kMsgInsertColumn || msg == kMsgDeleteColumn) && record && record->Name != kBaseWindowName;
@@ -186,11 +186,12 @@ void TMDIChild::SendMessage(int msg, int wParam) {
     if (done.Repaint != 0) RepaintTable(done.Repaint);
     storedBaseChanged = done.StoredBaseChanged;
   }
-  if (step) EndEdit();
-  // The stored base does not come back with the window's rows.
+  // The stored base does not come back with the window's rows: the step
+  // is not even looked for.
   if (storedBaseChanged) {
     if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }
+  if (step) EndEdit();
   if (msg == kMsgBaseInput || msg == kMsgReadBase) {
     if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }
