@@ -1,5 +1,6 @@
 // The export of a table as CSV records.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "calc/numbers.h"
@@ -103,9 +104,16 @@ bool IsNumberCell(const NumberFormats& f, std::string_view t) {
   return !t.empty() && (IsNumberText(f, t) || GroupedNumber(f, t));
 }
 
-std::string CsvTextOf(const Session& s, const okno2& win, const CsvExportOptions& o) {
-  std::string out;
-  if (!win.FirstRow || !win.FirstCol) return out;
+namespace {
+
+// The CSV text of `win` appended to `out`, handed to `flush` whenever it
+// holds more than `piece` bytes (flush takes it and may clear `out`; false
+// stops). The records are written one by one with buffers kept from field
+// to field: a big table is exported without a second copy of it in memory.
+template <class Flush>
+bool EncodeCsv(const Session& s, const okno2& win, const CsvExportOptions& o, std::string& out, std::size_t piece,
+               Flush&& flush) {
+  if (!win.FirstRow || !win.FirstCol) return flush(out);
   std::vector<const uzel*> cols;
   for (const uzel* c = win.FirstCol; c; c = c->Next) cols.push_back(c);
   const int fixedEnd = win.FirstRow->NodePos;
@@ -136,60 +144,84 @@ std::string CsvTextOf(const Session& s, const okno2& win, const CsvExportOptions
     header.assign(cols.size(), std::string());
   }
 
-  // The node text of every fixed column for every body row: node[j][i] is
-  // the number of the node of row i at level j, text[j][n] its text.
-  std::vector<std::vector<int>> node(fixedCount, std::vector<int>(body.size()));
-  std::vector<std::vector<std::string>> text(fixedCount);
-  std::vector<std::vector<bool>> starts(fixedCount, std::vector<bool>(body.size()));
-  for (std::size_t j = 0; j < fixedCount; ++j) {
-    const uzel& col = *cols[j];
-    std::string pending;  // line feeds of empty lines not yet known to be inside the text
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      const uzel* r = body[i];
-      const bool start = i == 0 || (r->LineNo() - body[i - 1]->LineNo() == 2 && r->NodePos <= col.StartPos);
-      const std::string_view line = BodyCell(*r, col);
-      if (start) {
-        text[j].emplace_back(line);
-        pending.clear();
-      } else if (!line.empty()) {
-        std::string& t = text[j].back();
+  std::string utf8, plain;
+  auto field = [&](std::size_t j, std::string_view cell) {
+    if (j) out.push_back(o.Separator);
+    if (o.PlainNumbers) cell = plain = PlainNumber(s.Formats, cell);
+    if (!o.Cp1251) {
+      utf8.clear();
+      AppendCp1251AsUtf8(cell, utf8);
+      cell = utf8;
+    }
+    csv::AppendField(out, cell, o.Separator);
+  };
+  for (std::size_t j = 0; j < header.size(); ++j) {
+    if (j) out.push_back(o.Separator);
+    csv::AppendField(out, o.Cp1251 ? header[j] : Cp1251ToUtf8(header[j]), o.Separator);
+  }
+  out += "\r\n";
+
+  // The node of a fixed column starts on the first body row and on every
+  // row two lines below the one before it whose node starts at or left of
+  // the column; its text is its lines joined by line feeds, empty lines at
+  // its end left out. `node[j]` is the text of the node of column j the
+  // current row belongs to, found when the node starts.
+  auto starts = [&](std::size_t j, std::size_t i) {
+    return i == 0 || (body[i]->LineNo() - body[i - 1]->LineNo() == 2 && body[i]->NodePos <= cols[j]->StartPos);
+  };
+  std::vector<std::string> node(fixedCount);
+  std::string pending;  // line feeds of empty lines not yet known to be inside the text
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    for (std::size_t j = 0; j < fixedCount; ++j) {
+      if (!starts(j, i)) continue;
+      std::string& t = node[j];
+      t.assign(BodyCell(*body[i], *cols[j]));
+      pending.clear();
+      for (std::size_t k = i + 1; k < body.size() && !starts(j, k); ++k) {
+        const std::string_view line = BodyCell(*body[k], *cols[j]);
+        if (line.empty()) {
+          pending.push_back('\n');
+          continue;
+        }
         t.append(pending);
         t.push_back('\n');
         t.append(line);
         pending.clear();
-      } else {
-        pending.push_back('\n');
       }
-      starts[j][i] = start;
-      node[j][i] = static_cast<int>(text[j].size()) - 1;
     }
-  }
-
-  auto encode = [&](std::string_view cp) { return o.Cp1251 ? std::string(cp) : Cp1251ToUtf8(cp); };
-  std::vector<std::string> fields;
-  fields.reserve(cols.size());
-  for (const std::string& h : header) fields.push_back(encode(h));
-  csv::AppendRecord(out, fields, o.Separator);
-  for (std::size_t i = firstRecord; i < body.size(); ++i) {
-    fields.clear();
+    if (i < firstRecord) continue;
     for (std::size_t j = 0; j < cols.size(); ++j) {
-      std::string cell;
-      if (j < fixedCount) {
-        if (!o.Tree || starts[j][i] || i == firstRecord) cell = text[j][static_cast<std::size_t>(node[j][i])];
-      } else {
-        cell = std::string(BodyCell(*body[i], *cols[j]));
-      }
-      if (o.PlainNumbers) cell = PlainNumber(s.Formats, cell);
-      fields.push_back(encode(cell));
+      if (j < fixedCount) field(j, !o.Tree || starts(j, i) || i == firstRecord ? std::string_view(node[j]) : "");
+      else field(j, BodyCell(*body[i], *cols[j]));
     }
-    csv::AppendRecord(out, fields, o.Separator);
+    out += "\r\n";
+    if (out.size() > piece && !flush(out)) return false;
   }
+  return flush(out);
+}
+
+}  // namespace
+
+std::string CsvTextOf(const Session& s, const okno2& win, const CsvExportOptions& o) {
+  std::string out;
+  EncodeCsv(s, win, o, out, SIZE_MAX, [](std::string&) { return true; });
   return out;
 }
 
 bool ExportCsvFile(const Session& s, const okno2& win, const std::string& path, const CsvExportOptions& o,
                    std::string& error) {
-  return ReplaceFileContents(path, CsvTextOf(s, win, o), error);
+  // The text goes to the file through a buffer of kPiece bytes, never whole.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const ContentsProducer produce = [&](const ContentsSink& put, std::string&) {
+    std::string buffer;
+    buffer.reserve(kPiece + 4096);
+    return EncodeCsv(s, win, o, buffer, kPiece, [&](std::string& out) {
+      if (!put(out)) return false;
+      out.clear();
+      return true;
+    });
+  };
+  return ReplaceFileContentsWith(path, produce, error);
 }
 
 }  // namespace velk

@@ -1,6 +1,8 @@
-// The import of CSV records as a table or a base. The records are read and
-// checked in one pass into one buffer; the rows are then built in a second
-// pass over that buffer and linked into the record only when all is well.
+// The import of CSV records as a table or a base. A first pass over the
+// records checks them and finds the columns' widths (and a base's types); a
+// second pass reads them again and builds the rows, side by side in node and
+// line chunks as the reader lays out a table file, linked into the record
+// only when all is well. No copy of the records is held between the passes.
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -48,55 +50,33 @@ const char* CellText(std::string_view in, bool cp1251, bool name, std::string& o
   return nullptr;
 }
 
-// The records read: all cells, row after row, in one buffer.
-struct Cells {
-  std::size_t columns = 0;
-  std::string bytes;
-  std::vector<std::size_t> ends;  // end of every cell in `bytes`
-  std::size_t Records() const { return columns ? ends.size() / columns : 0; }
-  std::string_view At(std::size_t record, std::size_t column) const {
-    const std::size_t k = record * columns + column;
-    const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-    return std::string_view(bytes).substr(begin, ends[k] - begin);
-  }
-};
-
 int Length(std::string_view t) { return static_cast<int>(t.size()); }
 
-// One line of the grid: a border at every column border, each text at the
-// start of its column. `text(j)` gives the text of column j (empty: blank).
+// One line of the grid into `line`: a border at every column border, each
+// text at the start of its column. `text(j)` gives the text of column j
+// (empty: blank).
 template <typename TextOf>
-std::string GridLine(const std::vector<int>& starts, int length, TextOf text) {
-  std::string line(static_cast<std::size_t>(length), ' ');
+void GridLine(const std::vector<int>& starts, int length, TextOf text, std::string& line) {
+  line.assign(static_cast<std::size_t>(length), ' ');
   for (std::size_t j = 0; j < starts.size(); ++j) {
     line[static_cast<std::size_t>(starts[j] - 1)] = kBorder;
     const std::string_view t = text(j);
     std::copy(t.begin(), t.end(), line.begin() + starts[j]);
   }
   line.back() = kBorder;
-  return line;
 }
 
-}  // namespace
-
-bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o, std::string& error) {
-  if (!s.CurWin) return false;
-  if (o.Fixed < 1) {
-    error = "Число фиксированных колонок должно быть не меньше 1";
-    return false;
-  }
-  if (!csv::IsValidSeparator(o.Separator)) {
-    error = "Этот символ не может разделять поля";
-    return false;
-  }
-  if (!o.Cp1251 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-
+// The records of a CSV text, checked and in cp1251: `onNames(cells)` for
+// the first one, `onRecord(cells)` for every further one (cells as many as
+// the names, a missing field empty). False with the error, the same on
+// every pass over the same text.
+template <class OnNames, class OnRecord>
+bool ScanCsvRecords(std::string_view text, const CsvImportOptions& o, std::string& error, OnNames&& onNames,
+                    OnRecord&& onRecord) {
   csv::Reader reader(text, o.Separator);
   std::vector<std::string> fields;
-  std::vector<std::string> names;
-  Cells cells;
-  std::vector<int> widths;
-  std::string cp;
+  std::vector<std::string> cells;
+  std::size_t columns = 0;
   bool haveNames = false;
   while (true) {
     const csv::Reader::Status st = reader.Next(fields);
@@ -118,39 +98,85 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
                 std::to_string(fields.size()) + ")";
         return false;
       }
-      for (std::size_t j = 0; j < fields.size(); ++j) {
-        if (const char* why = CellText(fields[j], o.Cp1251, true, cp)) {
+      columns = fields.size();
+      cells.resize(columns);
+      for (std::size_t j = 0; j < columns; ++j)
+        if (const char* why = CellText(fields[j], o.Cp1251, true, cells[j])) {
           error = "Импорт из CSV невозможен: " + Where(line, static_cast<int>(j) + 1) + ": " + why;
           return false;
         }
-        names.push_back(cp);
-        widths.push_back(std::max(1, Length(cp)));
-      }
-      cells.columns = names.size();
+      onNames(cells);
       continue;
     }
-    if (fields.size() > cells.columns) {
-      error = "Импорт из CSV невозможен: " + Where(line, static_cast<int>(cells.columns) + 1) +
+    if (fields.size() > columns) {
+      error = "Импорт из CSV невозможен: " + Where(line, static_cast<int>(columns) + 1) +
               ": полей больше, чем имён в первой строке";
       return false;
     }
-    for (std::size_t j = 0; j < cells.columns; ++j) {
-      if (j < fields.size()) {
-        if (const char* why = CellText(fields[j], o.Cp1251, false, cp)) {
-          error = "Импорт из CSV невозможен: " + Where(line, static_cast<int>(j) + 1) + ": " + why;
-          return false;
-        }
-        cells.bytes.append(cp);
-        widths[j] = std::max(widths[j], Length(cp));
+    for (std::size_t j = 0; j < columns; ++j) {
+      if (j >= fields.size()) {
+        cells[j].clear();
+        continue;
       }
-      cells.ends.push_back(cells.bytes.size());
+      if (const char* why = CellText(fields[j], o.Cp1251, false, cells[j])) {
+        error = "Импорт из CSV невозможен: " + Where(line, static_cast<int>(j) + 1) + ": " + why;
+        return false;
+      }
     }
+    onRecord(cells);
   }
   if (!haveNames) {
     error = "Файл CSV пуст";
     return false;
   }
-  const std::size_t records = cells.Records();
+  return true;
+}
+
+}  // namespace
+
+bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o, std::string& error) {
+  if (!s.CurWin) return false;
+  if (o.Fixed < 1) {
+    error = "Число фиксированных колонок должно быть не меньше 1";
+    return false;
+  }
+  if (!csv::IsValidSeparator(o.Separator)) {
+    error = "Этот символ не может разделять поля";
+    return false;
+  }
+  if (!o.Cp1251 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+  // The first pass: the names, the widths, the number of records and, for
+  // a base, what every column's values are (a number, a date).
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  std::size_t records = 0;
+  std::vector<char> number, date, any;
+  const bool ok = ScanCsvRecords(
+      text, o, error,
+      [&](const std::vector<std::string>& cells) {
+        names = cells;
+        for (const std::string& n : names) widths.push_back(std::max(1, Length(n)));
+        number.assign(names.size(), 1);
+        date.assign(names.size(), 1);
+        any.assign(names.size(), 0);
+      },
+      [&](const std::vector<std::string>& cells) {
+        ++records;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+          widths[j] = std::max(widths[j], Length(cells[j]));
+          if (!o.Base || !(number[j] || date[j])) continue;
+          std::string_view t = cells[j];
+          while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+          if (t.empty()) continue;
+          any[j] = 1;
+          if (number[j] && !IsNumberCell(s.Formats, t)) number[j] = 0;
+          DateValue d;
+          if (date[j] && !TextToDateTime(s, t, d)) date[j] = 0;
+        }
+      });
+  if (!ok) return false;
+  const std::size_t csvColumns = names.size();
   const std::size_t fixed = static_cast<std::size_t>(o.Fixed);
 
   // A base: named columns, the types guessed, the date column.
@@ -169,19 +195,8 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
         return false;
       }
     }
-    for (std::size_t j = 0; j < names.size(); ++j) {
-      bool number = true, date = true, any = false;
-      for (std::size_t i = 0; i < records && (number || date); ++i) {
-        std::string_view t = cells.At(i, j);
-        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-        if (t.empty()) continue;
-        any = true;
-        if (number && !IsNumberCell(s.Formats, t)) number = false;
-        DateValue d;
-        if (date && !TextToDateTime(s, t, d)) date = false;
-      }
-      types.push_back(!any ? 'C' : number ? 'F' : date ? 'D' : 'C');
-    }
+    for (std::size_t j = 0; j < names.size(); ++j)
+      types.push_back(!any[j] ? 'C' : number[j] ? 'F' : date[j] ? 'D' : 'C');
     addDate = names.back() != kDateColumn;
     if (addDate) {
       today = DateToText(s.Formats, DateOnly(CurrentDateTime(s)));
@@ -213,66 +228,92 @@ bool ImportCsvText(Session& s, std::string_view text, const CsvImportOptions& o,
   const int length = pos;
   const int fixedEnd = starts[fixed - 1] + widths[fixed - 1] + 1;
 
-  // The rows, built apart.
+  // The rows, built apart: their nodes side by side, their lines back to
+  // back in chunks.
+  const std::size_t rowCount = 1 + (o.Base ? 2 : 0) + std::max<std::size_t>(records, o.Base ? 0 : 1);
+  uzel* ahead = NewNodeRun(rowCount);
   uzel* first = nullptr;
   uzel* last = nullptr;
-  auto append = [&](uzel* r) {
+  auto append = [&]() {
+    uzel* r = ahead;
+    ahead = r->Next;
+    r->Next = nullptr;
     r->Prev = last;
     if (last) last->Next = r;
     else first = r;
     last = r;
+    return r;
   };
+  LineChunks chunks;
+  std::string grid;
   auto named = [&](std::size_t j) -> std::string_view { return names[j]; };
-  auto* head = new uzel;
+  uzel* head = append();
   head->HeadNo = 1;
   head->SetLineNo(1);
   head->NodePos = fixedEnd;
-  head->Text = GridLine(starts, length, named);
-  append(head);
+  GridLine(starts, length, named, grid);
+  chunks.Put(head->Text, grid);
   int lineNo = 1;
   if (o.Base) {
+    const std::string letters(types.begin(), types.end());
     for (int k = 0; k < 2; ++k) {
-      auto* r = new uzel;
+      uzel* r = append();
       r->NodePos = 1;
       r->SetLineNo(lineNo += 2);
-      const std::string letters(types.begin(), types.end());
-      r->Text = k == 0 ? GridLine(starts, length, named)
-                       : GridLine(starts, length, [&](std::size_t j) { return std::string_view(letters).substr(j, 1); });
-      append(r);
+      if (k == 0) GridLine(starts, length, named, grid);
+      else GridLine(starts, length, [&](std::size_t j) { return std::string_view(letters).substr(j, 1); }, grid);
+      chunks.Put(r->Text, grid);
     }
   }
-  const std::size_t csvColumns = cells.columns;
-  for (std::size_t i = 0; i < records; ++i) {
-    std::size_t equal = 0;
-    if (i > 0)
-      while (equal < fixed && cells.At(i, equal) == cells.At(i - 1, equal)) ++equal;
-    auto* r = new uzel;
-    const bool further = i > 0 && equal == fixed;  // a further line of the node above
-    if (further) {
-      r->SetLineNo(last->LineNo() + 1);
-      r->NodePos = last->NodePos;
-      if (last->Seq == 0) last->Seq = 1;
-      r->Seq = last->Seq + 1;
-    } else {
-      r->SetLineNo(lineNo += 2);
-      r->NodePos = starts[equal];
-    }
-    lineNo = r->LineNo();
-    const std::size_t from = further ? fixed : equal;
-    r->Text = GridLine(starts, length, [&](std::size_t j) -> std::string_view {
-      if (j < from) return {};
-      if (j >= csvColumns) return today;
-      return cells.At(i, j);
-    });
-    append(r);
+  // The second pass: the records again, each compared with the one before
+  // it in the fixed columns.
+  std::vector<std::string> prev(csvColumns);
+  std::size_t i = 0;
+  const bool again = ScanCsvRecords(
+      text, o, error, [](const std::vector<std::string>&) {},
+      [&](const std::vector<std::string>& cells) {
+        if (i == records) return;  // never: the text is the first pass's
+        std::size_t equal = 0;
+        if (i > 0)
+          while (equal < fixed && cells[equal] == prev[equal]) ++equal;
+        uzel* r = append();
+        const bool further = i > 0 && equal == fixed;  // a further line of the node above
+        if (further) {
+          r->SetLineNo(r->Prev->LineNo() + 1);
+          r->NodePos = r->Prev->NodePos;
+          if (r->Prev->Seq == 0) r->Prev->Seq = 1;
+          r->Seq = r->Prev->Seq + 1;
+        } else {
+          r->SetLineNo(lineNo += 2);
+          r->NodePos = starts[equal];
+        }
+        lineNo = r->LineNo();
+        const std::size_t from = further ? fixed : equal;
+        GridLine(
+            starts, length,
+            [&](std::size_t j) -> std::string_view {
+              if (j < from) return {};
+              if (j >= csvColumns) return today;
+              return cells[j];
+            },
+            grid);
+        chunks.Put(r->Text, grid);
+        for (std::size_t j = 0; j < fixed; ++j) prev[j] = cells[j];
+        ++i;
+      });
+  if (!again) {
+    FreeNodeList(first);
+    FreeNodeList(ahead);
+    return false;
   }
   if (records == 0 && !o.Base) {
-    auto* r = new uzel;
+    uzel* r = append();
     r->NodePos = 1;
     r->SetLineNo(3);
-    r->Text = GridLine(starts, length, [](std::size_t) { return std::string_view(); });
-    append(r);
+    GridLine(starts, length, [](std::size_t) { return std::string_view(); }, grid);
+    chunks.Put(r->Text, grid);
   }
+  FreeNodeList(ahead);
 
   okno2& w = *s.CurWin;
   w.FreeNodes();

@@ -7,7 +7,8 @@ namespace velk::csv {
 bool IsValidSeparator(char c) { return c != '"' && c != '\r' && c != '\n' && c != '\0'; }
 
 void AppendField(std::string& out, std::string_view field, char separator) {
-  const bool quote = field.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string_view::npos;
+  bool quote = false;
+  for (const char c : field) quote = quote || c == '"' || c == '\r' || c == '\n' || c == separator;
   if (!quote) {
     out.append(field);
     return;
@@ -37,61 +38,82 @@ Reader::Status Reader::Fail(int line, int field, const char* text) {
 }
 
 Reader::Status Reader::Next(std::vector<std::string>& fields) {
-  fields.clear();
-  if (done_) return errorText_.empty() ? Status::End : Status::Error;
+  // The strings of `fields` are used again from record to record: a record
+  // of short fields then costs no allocation.
+  std::size_t count = 0;
+  auto done = [&](Status st) {
+    fields.resize(count);
+    return st;
+  };
+  if (done_) return done(errorText_.empty() ? Status::End : Status::Error);
   if (pos_ >= text_.size()) {
     done_ = true;
-    return Status::End;
+    return done(Status::End);
   }
   recordLine_ = line_;
+  // The text and the place in it are held in locals while the record is
+  // read: the fields written are then known not to touch them.
+  const char* const t = text_.data();
   const std::size_t n = text_.size();
-  // A line end at `pos_`: its length (CR LF, LF, CR), or 0.
-  auto lineEnd = [&]() -> std::size_t {
-    if (pos_ >= n) return 0;
-    if (text_[pos_] == '\r') return pos_ + 1 < n && text_[pos_ + 1] == '\n' ? 2 : 1;
-    return text_[pos_] == '\n' ? 1 : 0;
+  std::size_t pos = pos_;
+  int line = line_;
+  const char sep = sep_;
+  auto stop = [&](Status st) {
+    pos_ = pos;
+    line_ = line;
+    return done(st);
   };
-  std::string field;
+  // A line end at `pos`: its length (CR LF, LF, CR), or 0.
+  auto lineEnd = [&]() -> std::size_t {
+    if (pos >= n) return 0;
+    if (t[pos] == '\r') return pos + 1 < n && t[pos + 1] == '\n' ? 2 : 1;
+    return t[pos] == '\n' ? 1 : 0;
+  };
   while (true) {
-    const int fieldNo = static_cast<int>(fields.size()) + 1;
+    const int fieldNo = static_cast<int>(count) + 1;
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count];
     field.clear();
-    if (pos_ < n && text_[pos_] == '"') {
-      ++pos_;
-      const int opened = line_;
+    if (pos < n && t[pos] == '"') {
+      ++pos;
+      const int opened = line;
       while (true) {
-        if (pos_ >= n) return Fail(opened, fieldNo, "кавычки поля не закрыты до конца файла");
-        const char c = text_[pos_];
-        if (c == '"') {
-          if (pos_ + 1 < n && text_[pos_ + 1] == '"') {
-            field.push_back('"');
-            pos_ += 2;
-            continue;
-          }
-          ++pos_;
-          break;
+        if (pos >= n) return stop(Fail(opened, fieldNo, "кавычки поля не закрыты до конца файла"));
+        // The text up to the next quote goes over in one append.
+        std::size_t q = pos;
+        while (q < n && t[q] != '"') {
+          if (t[q] == '\n' || (t[q] == '\r' && !(q + 1 < n && t[q + 1] == '\n'))) ++line;
+          ++q;
         }
-        if (c == '\n' || (c == '\r' && !(pos_ + 1 < n && text_[pos_ + 1] == '\n'))) ++line_;
-        field.push_back(c);
-        ++pos_;
+        field.append(t + pos, q - pos);
+        pos = q;
+        if (pos >= n) continue;
+        if (pos + 1 < n && t[pos + 1] == '"') {
+          field.push_back('"');
+          pos += 2;
+          continue;
+        }
+        ++pos;
+        break;
       }
-      if (pos_ < n && text_[pos_] != sep_ && lineEnd() == 0)
-        return Fail(line_, fieldNo, "после закрывающей кавычки стоит не разделитель");
+      if (pos < n && t[pos] != sep && lineEnd() == 0)
+        return stop(Fail(line, fieldNo, "после закрывающей кавычки стоит не разделитель"));
     } else {
-      const std::size_t start = pos_;
-      while (pos_ < n && text_[pos_] != sep_ && text_[pos_] != '\r' && text_[pos_] != '\n') {
-        if (text_[pos_] == '"') return Fail(line_, fieldNo, "кавычка внутри поля без кавычек");
-        ++pos_;
+      const std::size_t start = pos;
+      while (pos < n && t[pos] != sep && t[pos] != '\r' && t[pos] != '\n') {
+        if (t[pos] == '"') return stop(Fail(line, fieldNo, "кавычка внутри поля без кавычек"));
+        ++pos;
       }
-      field.assign(text_.substr(start, pos_ - start));
+      field.assign(t + start, pos - start);
     }
-    fields.push_back(field);
-    if (pos_ < n && text_[pos_] == sep_) {
-      ++pos_;
+    ++count;
+    if (pos < n && t[pos] == sep) {
+      ++pos;
       continue;
     }
-    pos_ += lineEnd();
-    ++line_;
-    return Status::Record;
+    pos += lineEnd();
+    ++line;
+    return stop(Status::Record);
   }
 }
 

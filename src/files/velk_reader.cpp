@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -42,6 +44,24 @@ long long GridBudget(std::size_t fileSize) {
   return (256LL << 20) + 64 * static_cast<long long>(fileSize);
 }
 
+// The first CR or LF in [p, end), or end. Eight bytes are looked at at a
+// time: the lines of a big table are read at the speed of memory.
+inline const char* FindLineEnd(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  while (end - p >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    const std::uint64_t cr = v ^ (kOnes * '\r');
+    const std::uint64_t lf = v ^ (kOnes * '\n');
+    // A byte of the word is CR or LF exactly when one of the two has a zero byte.
+    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHigh) break;
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
 // The lines of a file text in order. A line ends at CR LF, CR or LF; a final
 // line ending does not make an extra empty line. A line given stays valid
 // until the next one is taken.
@@ -51,9 +71,8 @@ class LineCursor {
 
   bool Next(std::string_view& line) {
     if (rest_.empty()) return false;
-    std::size_t i = 0;
     const std::size_t n = rest_.size();
-    while (i < n && rest_[i] != '\r' && rest_[i] != '\n') ++i;
+    std::size_t i = static_cast<std::size_t>(FindLineEnd(rest_.data(), rest_.data() + n) - rest_.data());
     line = rest_.substr(0, i);
     if (i < n) i += (rest_[i] == '\r' && i + 1 < n && rest_[i + 1] == '\n') ? 2 : 1;
     rest_.remove_prefix(i);
@@ -87,8 +106,8 @@ class FileLines {
     for (;;) {
       // The line ends at the first CR or LF after the start of the line; the
       // part already looked at is not looked at again.
-      std::size_t i = scanned_;
-      while (i < end_ && buf_[i] != '\r' && buf_[i] != '\n') ++i;
+      const std::size_t i =
+          static_cast<std::size_t>(FindLineEnd(buf_.data() + scanned_, buf_.data() + end_) - buf_.data());
       scanned_ = i;
       if (i < end_ && !(buf_[i] == '\r' && i + 1 == end_ && !eof_)) {
         line = std::string_view(buf_.data() + begin_, i - begin_);
@@ -152,20 +171,30 @@ class FileLines {
   std::string error_;
 };
 
+// A decimal integer with an optional '-' at p: the end of its digits, or
+// null when there is none or it is outside int (the form and range of
+// std::from_chars, in a loop short numbers take quickly).
+const char* ReadInt(const char* p, const char* end, int& value) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  std::uint64_t v = 0;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // past every int, kept from growing further
+  while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+    v = std::min(v * 10 + static_cast<unsigned char>(*p - '0'), kLimit + 1);
+    ++p;
+  }
+  if (p == digits || v > (negative ? kLimit : kLimit - 1)) return nullptr;
+  value = negative ? static_cast<int>(-static_cast<std::int64_t>(v)) : static_cast<int>(v);
+  return p;
+}
+
 // A decimal integer with an optional '-', the whole field, within int.
 bool ParseInt(std::string_view field, int& value) {
   if (field.empty()) return false;
   const char* end = field.data() + field.size();
   auto [p, ec] = std::from_chars(field.data(), end, value);
   return ec == std::errc() && p == end;
-}
-
-// A byte field keeps the low 8 bits of the number read.
-bool ParseByte(std::string_view field, std::uint8_t& value) {
-  int v;
-  if (!ParseInt(field, v)) return false;
-  value = static_cast<std::uint8_t>(v);
-  return true;
 }
 
 // The text up to the next ',' (which is consumed), or false without one.
@@ -177,14 +206,22 @@ bool TakeField(std::string_view& rest, std::string_view& field) {
   return true;
 }
 
+// A number that is the whole text up to the next ',' (as TakeField and
+// ParseInt would take it), read in one go.
 bool TakeInt(std::string_view& rest, int& value) {
-  std::string_view f;
-  return TakeField(rest, f) && ParseInt(f, value);
+  const char* end = rest.data() + rest.size();
+  const char* p = ReadInt(rest.data(), end, value);
+  if (!p || p == end || *p != ',') return false;
+  rest.remove_prefix(static_cast<std::size_t>(p - rest.data()) + 1);
+  return true;
 }
 
+// A byte field keeps the low 8 bits of the number read.
 bool TakeByte(std::string_view& rest, std::uint8_t& value) {
-  std::string_view f;
-  return TakeField(rest, f) && ParseByte(f, value);
+  int v;
+  if (!TakeInt(rest, v)) return false;
+  value = static_cast<std::uint8_t>(v);
+  return true;
 }
 
 std::string_view TrimRight(std::string_view t) {
@@ -291,16 +328,25 @@ std::size_t NextMarker(std::string_view s) {
 template <class Cell>
 bool ScanBodyCells(std::string_view cells, std::size_t columns, Cell&& cell) {
   if (cells.substr(0, 2) != "#0") return false;
-  cells.remove_prefix(2);
+  // The border byte is in no mark: anywhere after the first it is in a text
+  // or after the last mark, and either way the cells are not well-formed.
+  if (std::memchr(cells.data(), kBorder, cells.size())) return false;
+  const char* p = cells.data() + 2;
+  const char* const end = cells.data() + cells.size();
   for (std::size_t c = 0; c < columns; ++c) {
-    const std::size_t mark = cells.find("#0");
-    if (mark == std::string_view::npos) return false;
-    const std::string_view text = cells.substr(0, mark);
-    cells.remove_prefix(mark + 2);
-    if (text.find("#{") != std::string_view::npos || text.find(kBorder) != std::string_view::npos) return false;
-    cell(c, 1, text);
+    // The text runs to the first "#0"; a "#{" before it is in the text.
+    const char* const start = p;
+    for (;;) {
+      p = static_cast<const char*>(std::memchr(p, '#', static_cast<std::size_t>(end - p)));
+      if (!p || p + 1 == end) return false;
+      if (p[1] == '0') break;
+      if (p[1] == '{') return false;
+      ++p;
+    }
+    cell(c, 1, std::string_view(start, static_cast<std::size_t>(p - start)));
+    p += 2;
   }
-  return cells.empty();
+  return p == end;
 }
 
 // The cells of a header row: "#{n}text" per cell spanning n columns, "#0"
@@ -363,25 +409,33 @@ std::string_view Fitted(std::string_view cell, std::size_t width) {
 // The grid text of one row from its cells, in the columns of `b`: for every
 // cell the border byte, the text and blanks up to the cell's width; a border
 // byte after the last cell. False when a text is longer than its cell.
-bool BuildRowText(const uzel& row, std::string_view cells, const Borders& b, std::string& text) {
+// With `needs`, the cells are measured into it as they are put (a body row
+// of the first pass).
+bool BuildRowText(const uzel& row, std::string_view cells, const Borders& b, std::string& text,
+                  Needs* needs = nullptr, bool* wellFormed = nullptr) {
   bool fits = true;
-  text.clear();
-  // The buffer is kept from row to row; the line goes into the chunks.
-  text.reserve(static_cast<std::size_t>(b.Length()));
+  // The buffer is kept from row to row; the line goes into the chunks. Every
+  // cell writes its border and its width, from its column's start on: the
+  // cells cover the columns in order, so the line is written whole.
+  text.resize(static_cast<std::size_t>(b.Length()));
+  char* const out = text.data();
   auto put = [&](std::size_t col, std::size_t span, std::string_view t) {
+    if (needs) needs->body[col] = std::max(needs->body[col], static_cast<long long>(TrimRight(t).size()));
     const auto width = static_cast<std::size_t>(b.Width(col, span));
     t = Fitted(t, width);
-    text.push_back(kBorder);
     if (t.size() > width) {
       fits = false;
       return;
     }
-    text.append(t);
-    text.append(width - t.size(), ' ');
+    char* at = out + b.Start(col) - 1;
+    *at++ = kBorder;
+    std::memcpy(at, t.data(), t.size());
+    std::memset(at + t.size(), ' ', width - t.size());
   };
   const bool scanned = row.HeadNo == 0 ? ScanBodyCells(cells, b.Count(), put) : ScanHeaderCells(cells, b.Count(), put);
-  text.push_back(kBorder);
-  return scanned && fits && static_cast<int>(text.size()) == b.Length();
+  out[b.Length() - 1] = kBorder;
+  if (wellFormed) *wellFormed = scanned;
+  return scanned && fits;
 }
 
 // Sums of column widths over ranges while single widths grow.
@@ -463,11 +517,14 @@ bool ParseRowFields(std::string_view line, uzel& node, std::string_view& cells) 
       !TakeInt(line, node.HeadNo))
     return false;
   node.Kind = static_cast<char>(kind);
-  const std::size_t at = line.find(node.HeadNo == 0 ? "#0" : "#{");
+  // The line number is all of the text up to the first mark: digits, so the
+  // mark follows them at once.
   int lineNo;
-  if (at == std::string_view::npos || !ParseInt(line.substr(0, at), lineNo)) return false;
+  const char* end = line.data() + line.size();
+  const char* p = ReadInt(line.data(), end, lineNo);
+  if (!p || end - p < 2 || p[0] != '#' || p[1] != (node.HeadNo == 0 ? '0' : '{')) return false;
   node.SetLineNo(lineNo);
-  cells = line.substr(at);
+  cells = line.substr(static_cast<std::size_t>(p - line.data()));
   return true;
 }
 
@@ -507,8 +564,9 @@ struct ParsedFile {
 };
 
 // The grid text of a row into its line (BuildRowText).
-bool PutRowText(ParsedFile& f, uzel& row, std::string_view cells, const Borders& b) {
-  if (!BuildRowText(row, cells, b, f.line)) return false;
+bool PutRowText(ParsedFile& f, uzel& row, std::string_view cells, const Borders& b, Needs* needs = nullptr,
+                bool* wellFormed = nullptr) {
+  if (!BuildRowText(row, cells, b, f.line, needs, wellFormed)) return false;
   f.lines.Put(row.Text, f.line);
   return true;
 }
@@ -637,14 +695,21 @@ bool ParseVelkText(Lines& lines, ParsedFile& f) {
     anyBody = anyBody || row->HeadNo == 0;
     if (row->LineNo() < 0 || row->LineNo() > kMaxLineNo || (row->Prev && row->LineNo() <= row->Prev->LineNo())) return false;
     if (row->Seq < 0 || row->Seq > kMaxLineNo || row->NodePos < 0 || row->NodePos > length) return false;
-    if (!MeasureRowCells(*row, cells, columns, needs)) return false;
     ++rowCount;
     // The padding makes the grid larger than the file: within the budget,
     // or left to the second pass, where it is checked once more.
     const long long grid = static_cast<long long>(length) * rowCount;
     if (fits && (static_cast<std::size_t>(length) > longest + kSpareLine || grid > GridBudget(lines.Size())))
       fits = false;
-    if (fits) fits = PutRowText(f, *row, cells, borders);
+    if (fits && row->HeadNo == 0) {
+      // A body row is measured as its line is built, in one look at its cells.
+      bool wellFormed = false;
+      fits = PutRowText(f, *row, cells, borders, &needs, &wellFormed);
+      if (!wellFormed) return false;
+    } else {
+      if (!MeasureRowCells(*row, cells, columns, needs)) return false;
+      if (fits) fits = PutRowText(f, *row, cells, borders);
+    }
     if (!fits) row->Text.clear();
   }
   if (!anyBody) return false;  // every table has a body row

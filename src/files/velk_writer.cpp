@@ -2,6 +2,8 @@
 // format. Whatever the writer writes, the reader reads back; a record that
 // could not come back is refused with a reason instead of being written.
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "files/file_io.h"
@@ -48,7 +50,21 @@ bool HasLineBreak(std::string_view t) { return t.find_first_of("\r\n") != std::s
 // no escape) or a line break. Null when the text can be carried.
 const char* CellTextProblem(std::string_view cell) {
   const std::size_t n = cell.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Eight bytes at a time up to the first word that may hold one of them
+  // (most cells hold none), then byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto holds = [](std::uint64_t v, unsigned char b) {
+    const std::uint64_t x = v ^ (kOnes * b);
+    return ((x - kOnes) & ~x & kHigh) != 0;
+  };
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, cell.data() + i, 8);
+    if (holds(v, static_cast<unsigned char>(kBorder)) || holds(v, '\r') || holds(v, '\n') || holds(v, '#')) break;
+  }
+  for (; i < n; ++i) {
     const char ch = cell[i];
     if (ch == kBorder) return kErrBorders;
     if (ch == '\r' || ch == '\n') return kErrLineBreak;
@@ -78,17 +94,26 @@ bool EncodeRowCells(const okno2& win, const uzel& row, std::string& out, std::st
   };
 
   if (row.HeadNo == 0) {
-    // Body row: a border at every column border, none anywhere else.
-    out += kCellEnd;
+    // Body row: a border at every column border, none anywhere else. The
+    // cells are written in place: with their marks they take at most twice
+    // the line (every column is at least one character wide).
+    out.resize(mark + 2 + 2 * t.size());
+    char* o = out.data() + mark;
+    std::memcpy(o, kCellEnd.data(), 2);
+    o += 2;
     int start = 1;
     for (const uzel* c = first; c; c = c->Next) {
       if (!columnFits(c, start) || t[static_cast<std::size_t>(c->EndPos - 1)] != kBorder) return fail(kErrBorders);
       const std::string_view cell(t.data() + c->StartPos, static_cast<std::size_t>(c->EndPos - c->StartPos - 1));
       if (const char* why = CellTextProblem(cell)) return fail(why);
-      out += TrimRight(cell);
-      out += kCellEnd;
+      const std::string_view kept = TrimRight(cell);
+      std::memcpy(o, kept.data(), kept.size());
+      o += kept.size();
+      std::memcpy(o, kCellEnd.data(), 2);
+      o += 2;
       start = c->EndPos;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return true;
   }
 
@@ -203,12 +228,16 @@ bool EncodeInPieces(const okno2& w, const uzel* first, bool anyBody, Rows&& rows
   bool failed = false;
   const bool rowsDone = rows([&](const uzel& r) {
     ++index;
+    // The row's numbers, each after its ',' but the line number, in one append.
+    char fields[8 * 12];
+    char* at = fields;
     for (int v : {int{r.Reserved}, r.StartPos, r.EndPos, r.Seq, r.NodePos, int{static_cast<unsigned char>(r.Kind)},
                   r.HeadNo}) {
-      AppendInt(out, v);
-      out += ',';
+      at = std::to_chars(at, fields + sizeof fields, v).ptr;
+      *at++ = ',';
     }
-    AppendInt(out, r.LineNo());
+    at = std::to_chars(at, fields + sizeof fields, r.LineNo()).ptr;
+    out.append(fields, at);
     const std::size_t cells = out.size();
     if (!EncodeRowCells(w, r, out, &why)) {
       fail("Строка " + std::to_string(index) + ": " + why);
@@ -260,6 +289,20 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
   out.reserve(out.size() + estimate);
   return EncodeInPieces(w, w.FirstRow, AnyBodyRow(w), RecordRows{w}, out, SIZE_MAX,
                         [](std::string&) { return true; }, error);
+}
+
+bool EncodeVelkPieces(const okno2& w, std::size_t piece, const std::function<bool(std::string_view)>& put,
+                      std::string& error) {
+  std::string buffer;
+  buffer.reserve(piece + 4096);
+  return EncodeInPieces(
+      w, w.FirstRow, AnyBodyRow(w), RecordRows{w}, buffer, piece,
+      [&](std::string& out) {
+        if (!put(out)) return false;
+        out.clear();
+        return true;
+      },
+      error);
 }
 
 bool EncodeVelkImage(const TableImage& im, std::string& out, std::string& error) {

@@ -83,20 +83,30 @@ bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
 
 }  // namespace
 
-std::string Cp1251ToUtf8(std::string_view cp1251) {
-  std::string out;
-  out.reserve(cp1251.size() * 2);
-  for (char ch : cp1251) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else if (b >= 0xC0) {
+void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
+  std::size_t i = 0;
+  const std::size_t n = cp1251.size();
+  while (i < n) {
+    // A run of ASCII goes over as it is, in one append.
+    std::size_t j = i;
+    while (j < n && static_cast<unsigned char>(cp1251[j]) < 0x80) ++j;
+    out.append(cp1251.data() + i, j - i);
+    if (j == n) break;
+    const auto b = static_cast<unsigned char>(cp1251[j]);
+    if (b >= 0xC0) {
       AppendUtf8(out, 0x0410 + (b - 0xC0));
     } else {
       const char32_t cp = kHighHalf[b - 0x80];
       AppendUtf8(out, cp != 0 ? cp : kReplacement);
     }
+    i = j + 1;
   }
+}
+
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+  std::string out;
+  out.reserve(cp1251.size() * 2);
+  AppendCp1251AsUtf8(cp1251, out);
   return out;
 }
 
@@ -104,7 +114,14 @@ bool Utf8ToCp1251(std::string_view utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());
   std::size_t i = 0;
-  while (i < utf8.size()) {
+  const std::size_t n = utf8.size();
+  while (i < n) {
+    // A run of ASCII is the same in both, in one append.
+    std::size_t j = i;
+    while (j < n && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
+    out.append(utf8.data() + i, j - i);
+    i = j;
+    if (i == n) break;
     char32_t cp;
     if (!DecodeUtf8(utf8, i, cp)) return false;
     const int b = ByteOf(cp);

@@ -10,6 +10,8 @@ namespace velk {
 
 // UTF-8 form of cp1251 text. The one unassigned byte (0x98) becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same, appended to `out`.
+void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out);
 
 // cp1251 form of UTF-8 text, appended to a cleared `out`. False when the UTF-8
 // is invalid or holds a character that cp1251 cannot hold; `out` is then

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -133,6 +134,31 @@ TEST_F(WriterTest, RowsTheReaderCouldNotReadBackAreRefused) {
   EXPECT_EQ(Folder(dir), std::set<std::string>{});
 }
 
+// The cell check looks at long texts eight bytes at a time: a problem at any
+// place of a wide cell, also across the eight-byte steps, is found, and a
+// '#' that starts no marker is carried at any place.
+TEST_F(WriterTest, AProblemAnywhereInAWideCellIsFound) {
+  okno2* w = BuildTable(s, {1, 22, 26}, {{1, 0, 4, 1, "|" + std::string(20, 'a') + "|yz |"}}, false);
+  uzel& row = *w->FirstRow;
+  row.HeadNo = 0;
+  const std::string refused[] = {"#0", "#{", "\r", "\n", "|"};
+  for (const std::string& bad : refused)
+    for (std::size_t at = 0; at + bad.size() <= 20; ++at) {
+      std::string cell(20, 'a');
+      cell.replace(at, bad.size(), bad);
+      row.Text = Grid("|" + cell + "|yz |");
+      std::string out, error;
+      EXPECT_FALSE(EncodeRowCells(*w, row, out, &error)) << bad << " at " << at;
+    }
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string cell(20, 'a');
+    cell[at] = '#';
+    if (at + 1 < 20) cell[at + 1] = '1';
+    row.Text = Grid("|" + cell + "|yz |");
+    EXPECT_EQ(Encoded(*w, row), "#0" + cell + "#0yz#0") << at;
+  }
+}
+
 TEST_F(WriterTest, RecordsTheReaderCouldNotReadBackAreRefused) {
   struct Case {
     const char* what;
@@ -233,13 +259,30 @@ TEST_F(WriterTest, EveryFixtureComesBackByteForByte) {
 }
 
 // The copy of a table's image is the text of the table itself, and what the
-// writer refuses of a record it refuses of its image, for the same reason.
+// writer refuses of a record it refuses of its image, for the same reason;
+// the same holds of the text handed over in pieces, however small.
 TEST_F(WriterTest, AnImageIsWrittenAsItsTable) {
   auto both = [](const okno2& w, bool& same, std::string& errors) {
     std::string text, imageText, error, imageError;
     const bool ok = EncodeVelkText(w, text, error);
     const bool imageOk = EncodeVelkImage(CaptureTable(w), imageText, imageError);
     same = ok == imageOk && text == imageText && error == imageError;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 20}) {
+      std::string pieces, piecesError;
+      std::size_t largest = 0;
+      const bool piecesOk = EncodeVelkPieces(
+          w, piece,
+          [&](std::string_view p) {
+            pieces += p;
+            largest = std::max(largest, p.size());
+            return true;
+          },
+          piecesError);
+      same = same && piecesOk == ok && piecesError == error && (!ok || pieces == text);
+      // A piece holds at most one row line (the first one also the header
+      // and column lines) beyond `piece`.
+      same = same && largest <= piece + (w.FirstRow ? w.FirstRow->Text.size() * 2 : 0) + 200;
+    }
     errors = error;
     return ok;
   };
