@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -34,7 +35,9 @@
 
 #include "model/records.h"
 #include "model/session.h"
+#include "model/table_image.h"
 #include "model/undo.h"
+#include "files/recovery.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/childwin.h"
 #include "ui/main_form.h"
@@ -301,6 +304,39 @@ void Register(int rows, Where where) {
       e.Key(Qt::Key_Backspace);
     }
   }, 5);
+  // A turn of the recovery copies after a keystroke, the editor's part (the
+  // copy is written outside the timing; the keystroke is not timed), and the
+  // same turn as a snapshot of the table (RecoverySnapshot: what a turn costs
+  // where no copy of the process can be made). Reports the editor's resident
+  // memory before and after, the undo history it holds, and the peak of the
+  // largest process that wrote a copy: a copy of the process costs the
+  // editor in proportion to its resident memory.
+  if (where == kTop)
+    for (const bool snapshot : {false, true})
+      add(snapshot ? "RecoverySnapshot" : "RecoveryTurn", [snapshot](benchmark::State& st, Editor& e, int body) {
+        e.Put(body, kNote);
+        if (!e.form->Recovery)
+          e.form->Recovery = std::make_unique<RecoveryWriter>(RecoveryFolder(e.s.Platform().System()));
+        RecoveryWriter& writer = *e.form->Recovery;
+        st.counters["rss_before_MB"] = ResidentMegabytes();
+        for (auto _ : st) {
+          e.Type('x');
+          e.form->RecoveryMarks.Changed.insert(e.w->Handle());
+          const auto t0 = Clock::now();
+          if (snapshot) writer.Write(e.w->Handle(), CaptureTable(*e.rec), "bench", 1);
+          else e.form->RecoveryTurnNow();
+          const auto t1 = Clock::now();
+          st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+          writer.Flush();
+          e.Key(Qt::Key_Backspace);
+        }
+        st.counters["rss_MB"] = ResidentMegabytes();
+        st.counters["history_MB"] = static_cast<double>(UndoMemory(*e.rec)) / 1e6;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        st.counters["child_peak_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+        if (!writer.LastError().empty()) st.SkipWithError(writer.LastError().c_str());
+      }, 8);
   // A character at the end of a full sum: the column widens in every row.
   add("TypeIntoFullCell", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body, kSum);

@@ -2,8 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,14 +28,18 @@ constexpr std::string_view kBaseMagic = "VELK recovery 2\n";
 constexpr std::string_view kSuffix = ".rec";
 constexpr std::string_view kLockSuffix = ".lock";
 
-std::uint64_t Checksum(std::string_view bytes) {
+constexpr const char* kCopyNotWritten = "Копия несохранённых изменений не записана";
+
+// The FNV-1a checksum of the bytes added, piece by piece.
+struct Checksum {
   std::uint64_t h = 1469598103934665603ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ull;
+    }
   }
-  return h;
-}
+};
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -103,10 +111,16 @@ std::vector<std::string_view> Fields(std::string_view v) {
   }
 }
 
-std::string SumText(std::string_view bytes) {
+std::string SumText(const Checksum& c) {
   char sum[17];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Checksum(bytes)));
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.h));
   return sum;
+}
+
+std::string SumText(std::string_view bytes) {
+  Checksum c;
+  c.Add(bytes);
+  return SumText(c);
 }
 
 // The lines after the two texts of a base copy.
@@ -164,6 +178,13 @@ std::vector<std::pair<char, std::string>> ColumnFacts(const TableImage& im) {
   return out;
 }
 
+// The same of a record's columns.
+std::vector<std::pair<char, std::string>> ColumnFacts(const okno2& w) {
+  std::vector<std::pair<char, std::string>> out;
+  for (const uzel* c = w.FirstCol; c; c = c->Next) out.emplace_back(c->Kind, std::string(c->Text));
+  return out;
+}
+
 }  // namespace
 
 std::string RecoveryFolder(platform::SystemShell& system) {
@@ -177,14 +198,101 @@ std::string RecoveryFolder(platform::SystemShell& system) {
 namespace {
 
 // What a table's copy holds before the table's text.
+// `bytes` and `sum`: the size and checksum of the text.
 std::string RecoveryCopyHead(const std::string& fileName, const std::string& caption, std::int64_t time,
-                             std::string_view velkText) {
+                             std::size_t bytes, const std::string& sum) {
   std::string out(kMagic);
   out += "file " + Hex(fileName) + "\n";
   out += "caption " + Hex(caption) + "\n";
   out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
-  out += "size " + std::to_string(velkText.size()) + " " + SumText(velkText) + "\n\n";
+  out += "size " + std::to_string(bytes) + " " + sum + "\n\n";
   return out;
+}
+
+std::string RecoveryCopyHead(const std::string& fileName, const std::string& caption, std::int64_t time,
+                             std::string_view velkText) {
+  return RecoveryCopyHead(fileName, caption, time, velkText.size(), SumText(velkText));
+}
+
+// What a base window's copy holds before its body: `windowBytes` and
+// `sheetBytes` the sizes of its two texts, `bodyBytes` and `sum` of all of it.
+std::string BaseCopyHead(const std::string& fileName, const std::string& caption, std::int64_t time,
+                         const BaseRecovery& base, std::size_t windowBytes, std::size_t sheetBytes,
+                         std::size_t bodyBytes, const std::string& sum) {
+  std::string out(kBaseMagic);
+  out += "file " + Hex(fileName) + "\n";
+  out += "caption " + Hex(caption) + "\n";
+  out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
+  out += "base " + std::to_string(base.Mode) + " " + std::to_string(base.SubMode) + " " +
+         std::to_string(base.BaseState) + " " + std::to_string(base.SheetModified) + " " + Hex(base.FileStamp) + "\n";
+  out += "parts " + std::to_string(windowBytes) + " " + std::to_string(sheetBytes) + "\n";
+  out += "size " + std::to_string(bodyBytes) + " " + sum + "\n\n";
+  return out;
+}
+
+// The pieces the copies are encoded in by the process of WriteForked.
+constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
+
+// The copy of `o` at `path`, written without putting its text together
+// whole: the texts are encoded once for their sizes and checksum, which the
+// head gives first, and once more behind the head into the file.
+bool WriteOrder(const std::string& path, const RecoveryOrder& o, std::string& error) {
+  ReplaceOptions options;
+  options.followLinks = false;
+  Checksum sum;
+  std::size_t bytes = 0;
+  const auto count = [&](std::string_view piece) {
+    sum.Add(piece);
+    bytes += piece.size();
+    return true;
+  };
+  if (!o.IsBase) {
+    if (!EncodeVelkPieces(*o.Window, kCopyPiece, count, error)) return false;
+    const std::string head = RecoveryCopyHead(o.Window->FileName, o.Caption, o.Time, bytes, SumText(sum));
+    return ReplaceFileContentsWith(
+        path,
+        [&](const ContentsSink& put, std::string& why) {
+          return put(head) && EncodeVelkPieces(*o.Window, kCopyPiece, put, why);
+        },
+        error, options);
+  }
+  BaseRecovery b;
+  b.Mode = o.Mode;
+  b.SubMode = o.SubMode;
+  b.BaseState = o.BaseState;
+  b.ComputedValues = o.Window->ComputedValues;
+  b.WindowColumns = ColumnFacts(*o.Window);
+  std::string file;
+  if (o.Sheet) {
+    b.SheetColumns = ColumnFacts(*o.Sheet);
+    file = o.Sheet->FileName;
+    b.SheetModified = o.Sheet->Modified;
+    b.FileStamp = o.FileStamp;
+  }
+  const std::string facts = EncodeBaseFacts(b);
+  if (!EncodeVelkPieces(*o.Window, kCopyPiece, count, error)) return false;
+  const std::size_t windowBytes = bytes;
+  if (o.Sheet && !EncodeVelkPieces(*o.Sheet, kCopyPiece, count, error)) return false;
+  const std::size_t sheetBytes = bytes - windowBytes;
+  count(facts);
+  const std::string head = BaseCopyHead(file, o.Caption, o.Time, b, windowBytes, sheetBytes, bytes, SumText(sum));
+  return ReplaceFileContentsWith(
+      path,
+      [&](const ContentsSink& put, std::string& why) {
+        return put(head) && EncodeVelkPieces(*o.Window, kCopyPiece, put, why) &&
+               (!o.Sheet || EncodeVelkPieces(*o.Sheet, kCopyPiece, put, why)) && put(facts);
+      },
+      error, options);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace
@@ -201,14 +309,8 @@ std::string EncodeBaseRecoveryCopy(const std::string& fileName, const std::strin
   std::string body(windowText);
   body += base.SheetText;
   body += EncodeBaseFacts(base);
-  std::string out(kBaseMagic);
-  out += "file " + Hex(fileName) + "\n";
-  out += "caption " + Hex(caption) + "\n";
-  out += "time " + std::to_string(std::max<std::int64_t>(0, time)) + "\n";
-  out += "base " + std::to_string(base.Mode) + " " + std::to_string(base.SubMode) + " " +
-         std::to_string(base.BaseState) + " " + std::to_string(base.SheetModified) + " " + Hex(base.FileStamp) + "\n";
-  out += "parts " + std::to_string(windowText.size()) + " " + std::to_string(base.SheetText.size()) + "\n";
-  out += "size " + std::to_string(body.size()) + " " + SumText(body) + "\n\n";
+  std::string out =
+      BaseCopyHead(fileName, caption, time, base, windowText.size(), base.SheetText.size(), body.size(), SumText(body));
   out += body;
   return out;
 }
@@ -356,7 +458,7 @@ void RecoveryWriter::Queue(Job job) {
   {
     std::lock_guard<std::mutex> g(m_);
     // A newer state of the window replaces one still waiting.
-    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.handle == handle; }),
+    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.child == 0 && j.handle == handle; }),
                 jobs_.end());
     jobs_.push_back(std::move(job));
   }
@@ -382,6 +484,64 @@ void RecoveryWriter::WriteBase(int handle, TableImage snapshot, BaseSnapshot bas
   job.caption = std::move(caption);
   job.time = time;
   Queue(std::move(job));
+}
+
+bool RecoveryWriter::Idle() {
+  std::lock_guard<std::mutex> g(m_);
+  return jobs_.empty() && !busy_;
+}
+
+bool RecoveryWriter::WriteForked(const std::vector<RecoveryOrder>& orders) {
+  if (!Active() || !Idle()) return false;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    // The process dies with the editor: an editor killed leaves the copies
+    // it had, never a process that goes on writing behind it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    // The run's lock is the editor's alone: it goes when the editor goes.
+    ::close(lockFd_);
+    ::signal(SIGPIPE, SIG_IGN);
+    // The editor's own work goes first.
+    ::setpriority(PRIO_PROCESS, 0, 10);
+    ChildWrites(orders, fds[1]);
+  }
+  ::close(fds[1]);
+  Job job;
+  job.child = pid;
+  job.report = fds[0];
+  {
+    std::lock_guard<std::mutex> g(m_);
+    jobs_.push_back(std::move(job));
+  }
+  cv_.notify_all();
+  return true;
+}
+
+void RecoveryWriter::ChildWrites(const std::vector<RecoveryOrder>& orders, int report) {
+  // Only this thread of the editor is here; nothing else of it is touched,
+  // and its end runs no handler of the editor's (_exit).
+  std::string errors;
+  try {
+    for (const RecoveryOrder& o : orders) {
+      std::string error;
+      if (!o.Window || !WriteOrder(PathFor(o.Handle), o, error)) errors += (error.empty() ? kCopyNotWritten : error) + "\n";
+    }
+  } catch (...) {
+    errors += std::string(kCopyNotWritten) + "\n";
+  }
+  errors.push_back('\0');
+  WriteAll(report, errors);
+  ::_exit(0);
 }
 
 void RecoveryWriter::Remove(int handle) {
@@ -423,7 +583,30 @@ void RecoveryWriter::Loop() {
 void RecoveryWriter::Do(Job& job) {
   const std::string path = PathFor(job.handle);
   std::string error;
-  if (job.remove) {
+  if (job.child > 0) {
+    // The report of the process writing the copies: its errors, then a 0
+    // byte; it ends without one only when the process was ended before.
+    std::string report;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(job.report, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      report.append(buf, static_cast<std::size_t>(n));
+      if (report.back() == '\0') break;
+    }
+    ::close(job.report);
+    int status = 0;
+    while (::waitpid(job.child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (report.empty() || report.back() != '\0') {
+      error = kCopyNotWritten;
+    } else {
+      report.pop_back();
+      while (!report.empty() && report.back() == '\n') report.pop_back();
+      error = std::move(report);
+    }
+  } else if (job.remove) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) error = path + ": " + std::strerror(errno);
   } else if (job.isBase) {
     std::string text;

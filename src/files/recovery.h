@@ -110,6 +110,22 @@ struct BaseSnapshot {
   std::vector<ComputedValue> ComputedValues;
 };
 
+// One window's copy as a copy of the editor's own process writes it
+// (RecoveryWriter::WriteForked): the records themselves, as that process
+// sees them, frozen at the instant it was made.
+struct RecoveryOrder {
+  int Handle = 0;
+  const okno2* Window = nullptr;  // the table, or the base window
+  std::string Caption;
+  std::int64_t Time = 0;
+  bool IsBase = false;
+  // Of a base window: its stored-base sheet (null when there is none) and
+  // the facts of BaseSnapshot.
+  const okno2* Sheet = nullptr;
+  std::string FileStamp;
+  int Mode = 0, SubMode = 0, BaseState = -1;
+};
+
 // The copies in `folder` left by runs of the editor that ended, oldest
 // first; `ownRun` (this run's name) is never among them.
 std::vector<RecoveryCopy> LeftoverCopies(const std::string& folder, const std::string& ownRun);
@@ -125,6 +141,12 @@ void RemoveEndedRunLocks(const std::string& folder, const std::string& ownRun, i
 // never waits for the disk. A snapshot handed over is encoded and written
 // there; a newer snapshot of the same window replaces one still waiting. The
 // editor's part is only CaptureTable (model/table_image.h).
+//
+// A snapshot of a large table costs the editor a walk over every row and
+// line; WriteForked costs it only a copy of its process (fork), which holds
+// every table as it is at that instant, shares its memory with the editor
+// until the editor changes it, and encodes and writes the copies while the
+// editor goes on.
 class RecoveryWriter {
  public:
   // An empty folder makes a writer that writes nothing.
@@ -144,6 +166,14 @@ class RecoveryWriter {
   // state.
   void WriteBase(int handle, TableImage snapshot, BaseSnapshot base, std::string caption, std::int64_t time);
   void Remove(int handle);
+  // The copies of `orders`, written by a copy of this process made now: the
+  // records the orders point to are read there only, as they are at this
+  // instant. Only while nothing is waiting or being written (Idle), so that
+  // the copies keep the order in which they were handed over; false when no
+  // such process could be made: nothing was handed over then.
+  bool WriteForked(const std::vector<RecoveryOrder>& orders);
+  // Nothing handed over is waiting or being written.
+  bool Idle();
   // Waits until everything handed over is done.
   void Flush();
   // The error of the last write that failed (UTF-8), empty when none did.
@@ -158,7 +188,12 @@ class RecoveryWriter {
     BaseSnapshot base;
     std::string caption;
     std::int64_t time = 0;
+    // The process of WriteForked writing the copies, and the reading end of
+    // its report: its errors, then a 0 byte once it is done.
+    int child = 0;
+    int report = -1;
   };
+  [[noreturn]] void ChildWrites(const std::vector<RecoveryOrder>& orders, int report);
   void Loop();
   void Queue(Job job);
   void Do(Job& job);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,11 @@ bool EncodeVelkText(const okno2& win, std::string& out, std::string& error);
 // gives for BuildRecord(image), without building the rows: another thread
 // can write the copy of a large table while holding its image only.
 bool EncodeVelkImage(const TableImage& image, std::string& out, std::string& error);
+// The same text as EncodeVelkText, handed to `put` in pieces of about
+// `piece` bytes instead of being put together whole (`put` false stops it);
+// false with the reason in `error`.
+bool EncodeVelkPieces(const okno2& win, std::size_t piece, const std::function<bool(std::string_view)>& put,
+                      std::string& error);
 
 // Appends the row-cells text of `row` in the columns of `win` to `out`. False,
 // with `out` unchanged and the reason in `error` when given, when the row's

@@ -291,6 +291,20 @@ bool EncodeVelkText(const okno2& w, std::string& out, std::string& error) {
                         [](std::string&) { return true; }, error);
 }
 
+bool EncodeVelkPieces(const okno2& w, std::size_t piece, const std::function<bool(std::string_view)>& put,
+                      std::string& error) {
+  std::string buffer;
+  buffer.reserve(piece + 4096);
+  return EncodeInPieces(
+      w, w.FirstRow, AnyBodyRow(w), RecordRows{w}, buffer, piece,
+      [&](std::string& out) {
+        if (!put(out)) return false;
+        out.clear();
+        return true;
+      },
+      error);
+}
+
 bool EncodeVelkImage(const TableImage& im, std::string& out, std::string& error) {
   if (!im.Header) {
     error = kErrNoTable;

@@ -2,12 +2,14 @@
 // (the column narrows when no line needs its last position any more), the
 // line of a row group, the current row and the current column.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "model/editing.h"
 #include "model/grid.h"
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_pass.h"
 #include "model/undo.h"
 
 namespace velk {
@@ -44,22 +46,22 @@ void InsertBlanksAt(uzel* row, int p, int count) {
 // NodePos change `shift` made with it.
 void EraseAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
   std::string_view taken;
-  std::string kept;
-  if (p >= 1 && p <= Len(row) && count > 0) {
-    kept = row->Text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
-    taken = kept;
-  }
+  if (p >= 1 && p <= Len(row) && count > 0)
+    taken = std::string_view(row->Text).substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
   edits.Add(index, std::max(p - 1, 0), taken, {}, shift, row->Text.size() - taken.size());
   EraseAt(row, p, count);
-  row->NodePos += shift;
+  if (shift != 0) row->NodePos += shift;
 }
 
 // InsertBlanksAt, told the same way.
 void InsertBlanksAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
   const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-  edits.Add(index, std::clamp(p, 1, Len(row) + 1) - 1, {}, std::string(n, ' '), shift, row->Text.size() + n);
+  static constexpr char kBlanks[] = "                                                                ";
+  const std::string many = n < sizeof kBlanks ? std::string() : std::string(n, ' ');
+  const std::string_view blanks = n < sizeof kBlanks ? std::string_view(kBlanks, n) : std::string_view(many);
+  edits.Add(index, std::clamp(p, 1, Len(row) + 1) - 1, {}, blanks, shift, row->Text.size() + n);
   InsertBlanksAt(row, p, count);
-  row->NodePos += shift;
+  if (shift != 0) row->NodePos += shift;
 }
 
 // Column borders read again from the last row, whose line has every border:
@@ -149,20 +151,49 @@ Neighbour NeighbourTakingOver(const Session& s, const uzel* h, uzel* col, const 
   return n;
 }
 
-// Removes the column from H and every row below: its inner characters and
-// its right border, or its left border and inner characters.
-void EraseColumnFrom(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
-  const int from = leftBorder ? g.p0 : g.p0 + 1;
-  LineEdits edits;  // the open undo step holds what went
-  int index = NodeIndex(h);
-  for (uzel* r = h; r; r = r->Next, ++index) EraseAt(r, from, g.w, edits, index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
-  NoteLineEdits(s, std::move(edits));
+// Edits every row from `h` on by `edit(row, index, passes, relaid)`, in
+// parts on a few threads in a large table: the row is edited by each of the
+// N passes in turn, and each pass tells its own edits. Returns the passes,
+// to be told to the open undo step in order.
+template <std::size_t N, class Edit>
+std::array<LineEdits, N> EditRowsFrom(Session& s, uzel* h, Edit edit, std::size_t takenPerRow = 0) {
+  const int index = NodeIndex(h);
+  const int rows = s.LastRow ? NodeIndex(s.LastRow) + 1 - index : 0;
+  std::vector<std::array<LineEdits, N>> parts(static_cast<std::size_t>(RowPassParts(s, rows)));
+  ForRowSpans(s, h, index, rows, [&](const RowSpan& span, int part) {
+    std::array<LineEdits, N>& passes = parts[static_cast<std::size_t>(part)];
+    const std::size_t count =
+        static_cast<std::size_t>(span.Count < 0 ? std::max(rows - (span.Index - index), 0) : span.Count);
+    // Only the first pass takes characters out.
+    for (std::size_t k = 0; k < N; ++k) passes[k].Reserve(count, k == 0 ? count * takenPerRow : 0);
+    LineChunks relaid;
+    ForEachRowOf(span, [&](uzel* r, int i) { edit(r, i, passes, relaid); });
+  });
+  std::array<LineEdits, N> passes;
+  for (auto& part : parts)
+    for (std::size_t k = 0; k < N; ++k) passes[k].Append(std::move(part[k]));
+  return passes;
 }
 
-// The header rows above H still span the column's width. Their spanning
-// cells give up what trailing blanks they all have; the rest is made up by
-// widening the neighbour in H and below.
-void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
+// Removes the column from H and every row below: its inner characters and
+// its right border, or its left border and inner characters. The open undo
+// step holds what went.
+void EraseColumnFrom(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
+  const int from = leftBorder ? g.p0 : g.p0 + 1;
+  auto passes = EditRowsFrom<1>(
+      s, h,
+      [&g, from](uzel* r, int index, std::array<LineEdits, 1>& edits, LineChunks&) {
+        EraseAt(r, from, g.w, edits[0], index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
+      },
+      static_cast<std::size_t>(g.w));
+  NoteLineEdits(s, std::move(passes[0]));
+}
+
+// The same where header rows above H still span the column's width. Their
+// spanning cells give up what trailing blanks they all have; the rest is
+// made up by widening the neighbour in H and below, in the same pass over
+// those rows as the column goes. Each pass is told to the open undo step.
+void EraseColumnUnderSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBorder) {
   // A spanning cell that reaches past the fixed part (a title over the
   // whole table) says nothing about where the fixed part ends: in its row
   // the fixed edge moves as it does in H and below.
@@ -173,13 +204,6 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
   const auto isPastEdge = [&](const uzel* r) {
     return std::find(pastEdge.begin(), pastEdge.end(), r) != pastEdge.end();
   };
-  // Each pass is told to the open undo step.
-  LineEdits edge;
-  for (uzel* r : pastEdge) {
-    edge.Add(NodeIndex(r), 0, {}, {}, -g.w, r->Text.size());
-    r->NodePos -= g.w;
-  }
-  NoteLineEdits(s, std::move(edge));
   int d = g.w;
   for (const uzel* r = s.FirstRow; r != h; r = r->Next) {
     const int open = CellOpen(r, g.p0 + 1);
@@ -188,6 +212,34 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
     for (int p = close - 1; p > open && r->At(p) == ' '; --p) ++blanks;
     d = std::min(d, blanks);
   }
+  const int extra = g.w - d;
+  int at;
+  if (!g.next) at = g.p0;
+  else if (leftBorder) at = g.prev->EndPos;
+  else at = g.next->EndPos - (g.next->StartPos - g.p0);
+
+  // H and the rows below: the column goes, and the neighbour widens by
+  // what the spanning cells keep.
+  const int from = leftBorder ? g.p0 : g.p0 + 1;
+  auto passes = EditRowsFrom<2>(
+      s, h,
+      [&g, from, at, extra](uzel* r, int index, std::array<LineEdits, 2>& edits, LineChunks& relaid) {
+        EraseAt(r, from, g.w, edits[0], index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
+        if (extra <= 0) return;  // the spanning cells give up the whole width
+        relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));
+        // Every position from the insertion on moved right.
+        InsertBlanksAt(r, at, extra, edits[1], index, g.fixed && r->NodePos >= at ? extra : 0);
+      },
+      static_cast<std::size_t>(g.w));
+  NoteLineEdits(s, std::move(passes[0]));
+
+  // The header rows above H.
+  LineEdits edge;
+  for (uzel* r : pastEdge) {
+    edge.Add(NodeIndex(r), 0, {}, {}, -g.w, r->Text.size());
+    r->NodePos -= g.w;
+  }
+  NoteLineEdits(s, std::move(edge));
   if (d > 0) {
     LineEdits edits;
     int index = 0;
@@ -197,21 +249,8 @@ void CloseSpanningCells(Session& s, uzel* h, const GoingColumn& g, bool leftBord
     }
     NoteLineEdits(s, std::move(edits));
   }
-  const int extra = g.w - d;
   if (extra <= 0) return;
-  int at;
-  if (!g.next) at = g.p0;
-  else if (leftBorder) at = g.prev->EndPos;
-  else at = g.next->EndPos - (g.next->StartPos - g.p0);
-  LineEdits edits;
-  LineChunks relaid;
-  int index = NodeIndex(h);
-  for (uzel* r = h; r; r = r->Next, ++index) {
-    relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));
-    // Every position from the insertion on moved right.
-    InsertBlanksAt(r, at, extra, edits, index, g.fixed && r->NodePos >= at ? extra : 0);
-  }
-  NoteLineEdits(s, std::move(edits));
+  NoteLineEdits(s, std::move(passes[1]));
   LineEdits back;
   for (uzel* r : pastEdge) {
     if (r->NodePos < at) continue;
@@ -456,8 +495,8 @@ void DeleteColumn(Session& s) {
   uzel* const h = FirstOwnCellRow(s, going);
   if (!h) return;
   const Neighbour neighbour = NeighbourTakingOver(s, h, col, going);
-  EraseColumnFrom(s, h, going, neighbour.leftBorder);
-  if (h != s.FirstRow) CloseSpanningCells(s, h, going, neighbour.leftBorder);
+  if (h == s.FirstRow) EraseColumnFrom(s, h, going, neighbour.leftBorder);
+  else EraseColumnUnderSpanningCells(s, h, going, neighbour.leftBorder);
   UnlinkColumn(s, col);
   BordersAndLevelsFromLastRow(s);
   s.CurCol = neighbour.col;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/nodes.h"
+#include "model/row_pass.h"
 #include "model/undo.h"
 
 namespace velk {
@@ -195,21 +196,25 @@ void InsertColumnText(Session& s, int width, int blanks) {
   const std::string* piece = width == 2 && !top ? &kTwoBlanks : &withBorder;
   // A widening is told to the open undo step as runs of rows alike, a new
   // column as the pass that put its border into every line.
-  std::vector<WidenedRun> runs;
-  LineEdits edits;
-  LineChunks relaid;
-  int index = 0;
-  for (uzel* r = s.FirstRow; r; ++index) {
-    if (r->HeadNo != 0 && !top) {
+  struct Told {
+    std::vector<WidenedRun> runs;
+    LineEdits edits;
+  };
+  // One line: `put` goes in after the cell that spans the place, `c` the
+  // column of that cell (the first line's cell when `top`, else found in
+  // each header line; a body line's is the current column).
+  const auto edit = [&](uzel* r, int index, uzel*& c, const std::string* put, LineChunks& relaid, Told& told) {
+    if (!top && r->HeadNo != 0) {
       c = s.CurCol;
       HeadCellSpan(c, r);
+    } else if (!top && r != s.FirstRow) {
+      c = s.CurCol;
     }
     int at = std::clamp(c->EndPos - 1, 0, Len(r));
-    const std::string* put = piece;
     // From the current group on, a header line whose cell spans on past the
     // new column's place widens that cell at its end instead: a border at
     // the place would cut the cell inside a column.
-    if (width == 2 && r->HeadNo != 0 && piece == &withBorder) {
+    if (width == 2 && r->HeadNo != 0 && put == &withBorder) {
       uzel* cell = c;
       HeadCellSpan(cell, r);
       if (cell->EndPos != moved) {
@@ -220,18 +225,52 @@ void InsertColumnText(Session& s, int width, int blanks) {
     relaid.MakeRoom(r->Text, put->size());
     r->Text.insert(static_cast<std::size_t>(at), *put);
     const int shift = moved <= r->NodePos ? grow : 0;
-    r->NodePos += shift;
-    if (width == 2) edits.Add(index, at, {}, *put, shift, r->Text.size());
+    if (shift != 0) r->NodePos += shift;
+    if (width == 2) told.edits.Add(index, at, {}, *put, shift, r->Text.size());
     if (width == 1) {
+      std::vector<WidenedRun>& runs = told.runs;
       if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
       else runs.push_back({index, 1, at, grow, shift});
     }
-    r = r->Next;
-    if (r && (r == g || r->HeadNo == 0)) {
-      piece = &withBorder;
-      if (r->HeadNo == 0 && !top) c = s.CurCol;
+  };
+  // The header rows before the current group widen only the cells that
+  // span the place. From the current group (or the first body row) on,
+  // every line gets `withBorder` alike: in parts on a few threads in a
+  // large table.
+  Told told;
+  int index = 0;
+  uzel* r = s.FirstRow;
+  {
+    LineChunks relaid;
+    for (; r && r != g && r->HeadNo != 0 && piece != &withBorder; r = r->Next, ++index)
+      edit(r, index, c, piece, relaid, told);
+  }
+  if (r) {
+    const int rest = s.LastRow ? NodeIndex(s.LastRow) + 1 - index : 0;
+    std::vector<Told> parts(static_cast<std::size_t>(RowPassParts(s, rest)));
+    uzel* const from = c;
+    ForRowSpans(s, r, index, rest, [&](const RowSpan& span, int part) {
+      Told& mine = parts[static_cast<std::size_t>(part)];
+      if (width == 2) mine.edits.Reserve(static_cast<std::size_t>(std::max(span.Count, 0)), 0);
+      LineChunks relaid;
+      uzel* col = from;
+      ForEachRowOf(span, [&](uzel* row, int i) { edit(row, i, col, &withBorder, relaid, mine); });
+    });
+    // The parts joined in row order, as one pass would have told them.
+    for (Told& part : parts) {
+      told.edits.Append(std::move(part.edits));
+      for (const WidenedRun& run : part.runs) {
+        WidenedRun* last = told.runs.empty() ? nullptr : &told.runs.back();
+        if (last && last->First + last->Count == run.First && last->At == run.At && last->Shift == run.Shift &&
+            last->Blanks == run.Blanks)
+          last->Count += run.Count;
+        else
+          told.runs.push_back(run);
+      }
     }
   }
+  std::vector<WidenedRun>& runs = told.runs;
+  LineEdits& edits = told.edits;
   if (width == 1) NoteColumnWidened(s, std::move(runs));
   else NoteLineEdits(s, std::move(edits));
   if (width != 1 || !s.LastRow || !s.FirstCol) return;

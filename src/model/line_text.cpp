@@ -1,5 +1,6 @@
 #include "model/line_text.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,11 +13,13 @@ namespace velk {
 namespace {
 
 // The start of every chunk: the lines it holds, and one more while it is
-// being filled.
+// being filled. A pass over the rows on several threads moves lines out of
+// one chunk from more than one of them: the count is kept atomically.
 struct ChunkHeader {
-  std::size_t Lines;
+  std::atomic<std::size_t> Lines;
   bool Large;
 };
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 constexpr std::size_t kHeader = 16;
 static_assert(sizeof(ChunkHeader) <= kHeader);
 
@@ -55,7 +58,7 @@ void* NewChunk(std::size_t cls, bool huge) {
 }
 
 void Drop(ChunkHeader* h) {
-  if (--h->Lines != 0) return;
+  if (h->Lines.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   // The header says how the chunk was taken.
   if (h->Large) munmap(h, LineChunks::kLarge);
   else std::free(h);
@@ -283,8 +286,9 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
     const std::size_t cls = chunks_ < 2 && need <= LineChunks::kSmall - kHeader ? 1 : 2;
     // The third large chunk and those after it: the table is a large one.
     void* p = NewChunk(cls, chunks_ >= 4);
-    static_cast<ChunkHeader*>(p)->Lines = 1;
-    static_cast<ChunkHeader*>(p)->Large = cls == 2;
+    auto* header = ::new (p) ChunkHeader;
+    header->Lines.store(1, std::memory_order_relaxed);
+    header->Large = cls == 2;
     if (chunk_) Drop(reinterpret_cast<ChunkHeader*>(chunk_));
     chunk_ = static_cast<char*>(p);
     class_ = cls;
@@ -294,7 +298,7 @@ void LineChunks::Put(LineText& line, std::string_view text, std::size_t room) {
   char* at = chunk_ + used_;
   if (!text.empty()) Copy(at, text.data(), text.size());
   used_ += need;
-  ++reinterpret_cast<ChunkHeader*>(chunk_)->Lines;
+  reinterpret_cast<ChunkHeader*>(chunk_)->Lines.fetch_add(1, std::memory_order_relaxed);
   // The line may be one of this chunk already: its new place is counted
   // before its old one is let go.
   line.Release();

@@ -12,9 +12,21 @@ constexpr int kBlockNodes = 128;
 void MoveToBlock(uzel* n, NodeBlock* b) {
   if (n->Block == b) return;
   const int line = n->LineNo();
-  if (n->Block) LeaveNodeBlock(n->Block);
+  if (NodeBlock* old = n->Block) {
+    // The block keeps a node of its own to be found by: a neighbour of the
+    // same block (the list is whole here).
+    if (old->Member == n) {
+      old->Member = nullptr;
+      if (n->Prev && n->Prev->Block == old) old->Member = n->Prev;
+      else if (n->Next && n->Next->Block == old) old->Member = n->Next;
+    }
+    LeaveNodeBlock(old, n);
+  }
   n->Block = b;
-  if (b) ++b->Count;
+  if (b) {
+    ++b->Count;
+    if (!b->Member) b->Member = n;
+  }
   n->SetLineNo(line);
 }
 
@@ -99,7 +111,14 @@ void Linked(uzel* n) {
 // `n` is about to be unlinked and freed: the blocks after its own count one
 // node less.
 void Unlinking(uzel* n) {
-  if (n->Block) MoveBlocksAfter(n->Block, -1, 0);
+  NodeBlock* b = n->Block;
+  if (!b) return;
+  MoveBlocksAfter(b, -1, 0);
+  if (b->Member == n) {
+    b->Member = nullptr;
+    if (n->Prev && n->Prev->Block == b) b->Member = n->Prev;
+    else if (n->Next && n->Next->Block == b) b->Member = n->Next;
+  }
 }
 
 // A row about to be freed is no longer where any window's view starts.
@@ -332,7 +351,8 @@ const uzel* NamesRow(const uzel* row) {
 
 uzel* NamesRow(uzel* row) { return const_cast<uzel*>(NamesRow(static_cast<const uzel*>(row))); }
 
-void LeaveNodeBlock(NodeBlock* b) {
+void LeaveNodeBlock(NodeBlock* b, const uzel* node) {
+  if (b->Member == node) b->Member = nullptr;
   if (--b->Count > 0) return;
   if (b->Prev) b->Prev->Next = b->Next;
   if (b->Next) b->Next->Prev = b->Prev;

@@ -37,15 +37,20 @@ inline constexpr int kKindWorkSheet = 40;
 // the block and the number of blocks (a few thousand at a million rows), not
 // the nodes below. The blocks of a list are chained in its order; a block
 // lives as long as a node belongs to it (model/nodes.cpp).
+struct uzel;
 struct NodeBlock {
   int Base = 0;      // the nodes of the list before the block's first node
   int LineBase = 0;  // added to the line number each of its nodes keeps
   int Count = 0;     // the nodes that belong to it
   NodeBlock* Prev = nullptr;
   NodeBlock* Next = nullptr;
+  // One of its nodes (null when none is known): a pass over many rows finds
+  // where each block's run of nodes starts from it, without walking the
+  // list to it.
+  uzel* Member = nullptr;
 };
-// A node leaves its block (freed with its last node).
-void LeaveNodeBlock(NodeBlock* block);
+// Node `node` leaves its block (freed with its last node).
+void LeaveNodeBlock(NodeBlock* block, const uzel* node);
 
 // One node of the row list or of the column list of a table. Field meanings
 // differ between the two lists (see the comments); positions are 1-based
@@ -55,7 +60,7 @@ struct uzel {
   uzel(const uzel&) = delete;
   uzel& operator=(const uzel&) = delete;
   ~uzel() {
-    if (Block) LeaveNodeBlock(Block);
+    if (Block) LeaveNodeBlock(Block, this);
   }
   // A node of a node chunk (NewNodeRun) goes back to its chunk, any other
   // to the heap: `delete` works on either.

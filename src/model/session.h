@@ -169,6 +169,13 @@ class Session {
 
   NumberFormats Formats;
 
+  // A pass of the editing engine over every row of a table (a column
+  // inserted, deleted or widened) runs in parts on up to RowPassThreads
+  // threads (0: as many as the machine has, up to 8), each part of at least
+  // RowPassRows rows; the tests make parts of a few rows.
+  int RowPassThreads = 0;
+  int RowPassRows = 16384;
+
  private:
   platform::Platform* platform_;
 };

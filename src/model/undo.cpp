@@ -73,20 +73,13 @@ const LineEditRun* RunOf(const LineEdits& edits, int i) {
   return i < it->First + it->Count ? &*it : nullptr;
 }
 
-// The characters run `r` took out of its row `i`.
-std::string_view TakenOf(const LineEdits& edits, const LineEditRun& r, int i) {
-  return std::string_view(edits.Taken())
-      .substr(r.TakenFrom + static_cast<std::size_t>(i - r.First) * static_cast<std::size_t>(r.Taken),
-              static_cast<std::size_t>(r.Taken));
-}
-
 // Row `i` is as pass `edits` leaves it (forward) or finds it (backward) at
 // the run's place: what the other direction puts back is there.
 template <class Line>
 bool EditFits(const Line& text, int i, const LineEdits& edits, bool forward) {
   const LineEditRun* r = RunOf(edits, i);
   if (!r) return true;
-  const std::string_view there = forward ? TakenOf(edits, *r, i) : std::string_view(r->Put);
+  const std::string_view there = forward ? edits.TakenOf(*r, i) : std::string_view(r->Put);
   const std::string_view line(text.data(), text.size());
   const std::size_t size = static_cast<std::size_t>(r->Size) + (forward ? there.size() - r->Put.size() : 0);
   return line.size() == size && static_cast<std::size_t>(r->At) + there.size() <= line.size() &&
@@ -99,7 +92,7 @@ void EditLine(Line& text, int& nodePos, int i, const LineEdits& edits, bool forw
   const LineEditRun* r = RunOf(edits, i);
   if (!r) return;
   const std::size_t at = std::min(static_cast<std::size_t>(r->At), text.size());
-  const std::string_view taken = TakenOf(edits, *r, i);
+  const std::string_view taken = edits.TakenOf(*r, i);
   if (forward) {
     text.replace(at, taken.size(), r->Put);
     nodePos += edits.ShiftOf(*r, i);
@@ -759,28 +752,38 @@ void NoteRowsChanged(Session& s) {
   h.Spoiled = true;
 }
 
-void LineEdits::Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
+void LineEdits::AddRun(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
   if (taken.empty() && put.empty() && shift == 0) return;
   const int n = static_cast<int>(size);
-  if (!runs_.empty()) {
-    LineEditRun& r = runs_.back();
-    if (r.First + r.Count == row && r.At == at && r.Taken == static_cast<int>(taken.size()) &&
-        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Size == n && r.Put == put) {
-      ++r.Count;
-      if (shift != 0) r.Shift = shift;
-      taken_ += taken;
-      shifted_.push_back(shift != 0);
-      return;
-    }
+  if (pieces_.empty()) pieces_.emplace_back();
+  Piece& piece = pieces_.back();
+  runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, static_cast<int>(pieces_.size()) - 1,
+                   piece.Taken.size(), piece.Shifted.size(), std::string(put)});
+  piece.Taken += taken;
+  piece.Shifted.push_back(shift != 0);
+}
+
+void LineEdits::Append(LineEdits&& later) {
+  if (later.runs_.empty()) return;
+  const int from = static_cast<int>(pieces_.size());
+  for (LineEditRun& r : later.runs_) {
+    r.Piece += from;
+    runs_.push_back(std::move(r));
   }
-  runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, taken_.size(), shifted_.size(), std::string(put)});
-  taken_ += taken;
-  shifted_.push_back(shift != 0);
+  for (Piece& p : later.pieces_) pieces_.push_back(std::move(p));
+  later.runs_.clear();
+  later.pieces_.clear();
+}
+
+void LineEdits::Reserve(std::size_t rows, std::size_t taken) {
+  if (pieces_.empty()) pieces_.emplace_back();
+  pieces_.back().Taken.reserve(pieces_.back().Taken.size() + taken);
+  pieces_.back().Shifted.reserve(pieces_.back().Shifted.size() + rows);
 }
 
 std::size_t LineEdits::Bytes() const {
-  std::size_t n = sizeof(LineEdits) + runs_.capacity() * sizeof(LineEditRun) + taken_.capacity() +
-                  shifted_.capacity() / 8;
+  std::size_t n = sizeof(LineEdits) + runs_.capacity() * sizeof(LineEditRun) + pieces_.capacity() * sizeof(Piece);
+  for (const Piece& p : pieces_) n += p.Taken.capacity() + p.Shifted.capacity() / 8;
   for (const LineEditRun& r : runs_) n += r.Put.capacity() > 15 ? r.Put.capacity() : 0;
   return n;
 }

@@ -95,13 +95,17 @@ void NoteRowsChanged(Session& s);
 
 // One pass of the editing engine over the lines of the current table, as
 // runs of rows that had the same edit: at line index At (0-based) Taken
-// characters taken out (each row's own, kept one after the other in one
-// buffer) and Put put in, NodePos moved by Shift where the row's bit says
-// so (rows of a tree alternate), and the line left Size characters long.
-// Rows the pass did not change have no run. The rows come in order.
+// characters taken out (each row's own, kept one after the other in the
+// buffer of the run's piece) and Put put in, NodePos moved by Shift where
+// the row's bit says so (rows of a tree alternate), and the line left Size
+// characters long. Rows the pass did not change have no run. The rows come
+// in order. A pass made in parts (rows on several threads) keeps each
+// part's characters as a piece of its own, so that joining the parts moves
+// no characters.
 struct LineEditRun {
   int First = 0, Count = 0, At = 0, Taken = 0, Shift = 0, Size = 0;
-  std::size_t TakenFrom = 0;  // where the run's characters are in the buffer
+  int Piece = 0;              // the piece that holds the run's characters and bits
+  std::size_t TakenFrom = 0;  // where the run's characters are in its piece
   std::size_t BitFrom = 0;    // where the run's rows' bits are
   std::string Put;
 };
@@ -109,19 +113,58 @@ class LineEdits {
  public:
   // Row `row` (its index in the list) had `taken` at `at` replaced by `put`
   // and its NodePos moved by `shift`, and its line is `size` long after.
-  void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
+  void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
+    // A pass edits row after row alike: the row goes on the run before it.
+    if (!runs_.empty()) {
+      LineEditRun& r = runs_.back();
+      if (r.First + r.Count == row && r.At == at && r.Size == static_cast<int>(size) &&
+          r.Taken == static_cast<int>(taken.size()) && (shift == 0 || r.Shift == 0 || r.Shift == shift) &&
+          r.Piece + 1 == static_cast<int>(pieces_.size()) && SamePut(r.Put, put) &&
+          (!taken.empty() || !put.empty() || shift != 0)) {
+        ++r.Count;
+        if (shift != 0) r.Shift = shift;
+        Piece& piece = pieces_.back();
+        if (!taken.empty()) piece.Taken.append(taken);
+        piece.Shifted.push_back(shift != 0);
+        return;
+      }
+    }
+    AddRun(row, at, taken, put, shift, size);
+  }
+  // The rows of `later`, all after the rows told so far, told after them.
+  void Append(LineEdits&& later);
+  // Room for `rows` rows giving up `taken` characters between them.
+  void Reserve(std::size_t rows, std::size_t taken);
   const std::vector<LineEditRun>& Runs() const { return runs_; }
-  const std::string& Taken() const { return taken_; }
+  // The characters run `r` took out of its row `row`.
+  std::string_view TakenOf(const LineEditRun& r, int row) const {
+    return std::string_view(pieces_[static_cast<std::size_t>(r.Piece)].Taken)
+        .substr(r.TakenFrom + static_cast<std::size_t>(row - r.First) * static_cast<std::size_t>(r.Taken),
+                static_cast<std::size_t>(r.Taken));
+  }
   // The NodePos change of row `row` of run `r`.
   int ShiftOf(const LineEditRun& r, int row) const {
-    return shifted_[r.BitFrom + static_cast<std::size_t>(row - r.First)] ? r.Shift : 0;
+    return pieces_[static_cast<std::size_t>(r.Piece)].Shifted[r.BitFrom + static_cast<std::size_t>(row - r.First)]
+               ? r.Shift
+               : 0;
   }
   std::size_t Bytes() const;
 
  private:
+  void AddRun(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
+  // The few characters a pass puts into every line, compared in place.
+  static bool SamePut(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  struct Piece {
+    std::string Taken;
+    std::vector<bool> Shifted;
+  };
   std::vector<LineEditRun> runs_;
-  std::string taken_;
-  std::vector<bool> shifted_;
+  std::vector<Piece> pieces_;
 };
 // The pass `edits` of the current table, told to its open step (nothing
 // without one). A Columns step that was told every change of its lines

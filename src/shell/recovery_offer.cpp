@@ -176,9 +176,16 @@ void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecove
 
 }  // namespace
 
-void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now) {
-  if (!writer.Active()) return;
+bool RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now) {
+  if (!writer.Active()) return true;
+  // The copies of the last turn still being written: the windows to be
+  // written wait for the next turn, so that a copy is never overtaken by an
+  // older one.
+  const bool idle = writer.Idle();
+  bool all = true;
   std::set<int> asideNow;
+  std::vector<RecoveryOrder> orders;
+  std::vector<int> removals;
   for (okno2* w = s.FirstWin; w; w = w->NextWin) {
     const bool table = IsTableWindow(*w);
     const int asideOf = table ? 0 : SetAsideHandle(*w);
@@ -193,31 +200,40 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
     // written once.
     if (w->Modified) {
       if (state.Written.count(h) && (aside || !state.Changed.count(h))) continue;
+      if (!idle) {
+        state.Changed.insert(h);
+        all = false;
+        continue;
+      }
+      RecoveryOrder o;
+      o.Handle = h;
+      o.Window = w;
+      o.Time = now;
       if (table) {
         const auto it = s.Shell.Windows.find(h);
-        writer.Write(h, CaptureTable(*w), it != s.Shell.Windows.end() ? it->second.Caption : std::string(), now);
+        o.Caption = it != s.Shell.Windows.end() ? it->second.Caption : std::string();
       } else {
-        BaseSnapshot b;
+        o.IsBase = true;
         okno2* const sheet = SheetOf(s, *w);
         if (sheet && sheet->FirstRow) {
-          b.Sheet = CaptureTable(*sheet);
-          // Taken with the snapshot, so that a general input writing the
-          // file meanwhile cannot give an older sheet the newer file's stamp.
-          b.FileStamp = BaseFileStamp(sheet->FileName);
+          o.Sheet = sheet;
+          // Taken with the records' state, so that a general input writing
+          // the file meanwhile cannot give an older sheet the newer file's
+          // stamp.
+          o.FileStamp = BaseFileStamp(sheet->FileName);
         }
         // A base set aside comes back open for editing, as it is when the
         // definition ends.
-        b.Mode = aside && w->Mode == kModeNewBaseFromOpen ? kModeEditing : w->Mode;
-        b.SubMode = w->SubMode;
-        b.BaseState = s.FirstWin ? s.FirstWin->BaseState : kBaseStateNone;
-        b.ComputedValues = w->ComputedValues;
-        std::string name = aside && sheet && !sheet->FileName.empty() ? FileNameOf(sheet->FileName) : BaseName(s, *w);
-        writer.WriteBase(h, CaptureTable(*w), std::move(b), std::move(name), now);
+        o.Mode = aside && w->Mode == kModeNewBaseFromOpen ? kModeEditing : w->Mode;
+        o.SubMode = w->SubMode;
+        o.BaseState = s.FirstWin ? s.FirstWin->BaseState : kBaseStateNone;
+        o.Caption = aside && sheet && !sheet->FileName.empty() ? FileNameOf(sheet->FileName) : BaseName(s, *w);
       }
+      orders.push_back(std::move(o));
       state.Written.insert(h);
       state.Changed.erase(h);
     } else if (state.Written.count(h)) {
-      writer.Remove(h);
+      removals.push_back(h);
       state.Written.erase(h);
       state.Changed.erase(h);
     }
@@ -226,13 +242,36 @@ void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
   // window's again) has its copy under its window's handle.
   for (auto it = state.Written.begin(); it != state.Written.end();) {
     if (*it < 0 && !asideNow.count(*it)) {
-      writer.Remove(*it);
+      removals.push_back(*it);
       state.Changed.erase(*it);
       it = state.Written.erase(it);
     } else {
       ++it;
     }
   }
+  // The copies are written by a copy of the editor's process, which costs
+  // the editor a moment whatever the size of its tables; where none can be
+  // made, the windows are handed over as snapshots.
+  if (!orders.empty() && !writer.WriteForked(orders)) {
+    for (RecoveryOrder& o : orders) {
+      if (!o.IsBase) {
+        writer.Write(o.Handle, CaptureTable(*o.Window), std::move(o.Caption), now);
+        continue;
+      }
+      BaseSnapshot b;
+      if (o.Sheet) {
+        b.Sheet = CaptureTable(*o.Sheet);
+        b.FileStamp = std::move(o.FileStamp);
+      }
+      b.Mode = o.Mode;
+      b.SubMode = o.SubMode;
+      b.BaseState = o.BaseState;
+      b.ComputedValues = o.Window->ComputedValues;
+      writer.WriteBase(o.Handle, CaptureTable(*o.Window), std::move(b), std::move(o.Caption), now);
+    }
+  }
+  for (const int h : removals) writer.Remove(h);
+  return all;
 }
 
 void RecoveryWindowClosed(RecoveryWriter& writer, RecoveryState& state, int handle) {

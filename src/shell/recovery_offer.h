@@ -47,9 +47,12 @@ struct RecoveryState {
 };
 
 // One turn: every table window with unsaved changes that changed since its
-// copy was written (or has none yet) is handed to the writer as a snapshot,
-// stamped with `now`; a window whose changes were saved loses its copy.
-void RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now);
+// copy was written (or has none yet) is handed to the writer, stamped with
+// `now` (RecoveryWriter::WriteForked, else as a snapshot); a window whose
+// changes were saved loses its copy. While the writer is still busy with the
+// last turn's copies, the windows to be written stay marked changed for the
+// next turn: false then.
+bool RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std::int64_t now);
 
 // One turn writes the table windows and the base windows: an open base
 // ("GNRL", or parked "GNRL." + n) whose window or stored-base sheet holds

@@ -148,8 +148,9 @@ class TMainForm : public QMainWindow {
   // A base window's copy: the base opened from its file (or a new base) with
   // the copy's rows, marks and notes; a table window when that cannot be.
   bool RestoreBaseCopy(const RecoveryCopy& copy);
-  // One turn of the recovery copies now.
-  void RecoveryTurnNow();
+  // One turn of the recovery copies now; false when windows wait for the
+  // writer to finish the last turn.
+  bool RecoveryTurnNow();
   std::unique_ptr<RecoveryWriter> Recovery;
   shell::RecoveryState RecoveryMarks;
   QTimer* RecoveryTimer = nullptr;

@@ -68,18 +68,19 @@ void TMainForm::StartRecovery() {
     if (now - LastInput < std::chrono::milliseconds(shell::kRecoveryPauseMs) &&
         now - pendingSince_ < std::chrono::milliseconds(shell::kRecoveryLongestWaitMs))
       return;
-    RecoveryTurnNow();
-    pendingSince_ = now;
+    // A turn that found the writer still busy is taken again at the next
+    // look, without waiting for another pause.
+    if (RecoveryTurnNow()) pendingSince_ = now;
   });
   RecoveryTimer->start();
   OfferRecovery();
 }
 
-void TMainForm::RecoveryTurnNow() {
-  if (!Recovery) return;
+bool TMainForm::RecoveryTurnNow() {
+  if (!Recovery) return true;
   // The context of the current table is stored in its record after every
   // command; the turn reads only the records.
-  shell::RecoveryTurn(s_, *Recovery, RecoveryMarks, Now());
+  return shell::RecoveryTurn(s_, *Recovery, RecoveryMarks, Now());
 }
 
 void TMainForm::OfferRecovery() {
@@ -107,7 +108,9 @@ void TMainForm::OfferRecovery() {
         s_.Messages().Inform(std::string(shell::kRecoveryDamaged) + c.Path);
         continue;
       }
-      // The restored window's own copy is on the disk before the old one goes.
+      // The restored window's own copy is on the disk before the old one goes
+      // (the writer done with the last one first, so that the turn writes it).
+      Recovery->Flush();
       RecoveryTurnNow();
       Recovery->Flush();
     }

@@ -225,6 +225,96 @@ TEST_F(RecoveryWriterTest, ABaseWindowsCopyHoldsItsSheetAndTheStampOfItsFile) {
   EXPECT_EQ(BaseFileStamp(dir + "/none.bdt"), "");
 }
 
+// The copies written by a copy of the editor's process are the tables as
+// they were at the call, whatever the editor does to them after it, byte for
+// byte the copies of snapshots taken at that instant: a table of several
+// pieces, a base window with its sheet, a base window without one. A record
+// that cannot be written leaves no copy and says why; the others are written.
+TEST_F(RecoveryWriterTest, TheForkedCopiesAreTheTablesAsTheyWereAtTheCall) {
+  std::vector<test::RowSpec> rows = {{1, 0, 4, 1, "|ab|cd" + std::string(98, ' ') + "|"}};
+  for (int i = 0; i < 30000; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, "|x |" + std::string(100, 'y') + "|"});
+  okno2* big = test::BuildTable(s, {1, 4, 105}, rows, false);
+  big->FileName = "/somewhere/big.orv";
+  okno2* sheet = test::TwoLevelTree(s);
+  fs::create_directories(dir);
+  sheet->FileName = dir + "/stock.bdt";
+  WriteBytes(sheet->FileName, "the base file");
+  sheet->Modified = 1;
+  sheet->FirstCol->Kind = 'C';
+  okno2* win = test::TwoLevelTree(s);
+  win->FirstCol->Text = "#4#9old;";
+  win->FirstCol->Kind = 'F';
+  win->ComputedValues = {{1, "n", "v"}};
+  okno2* bad = test::TwoLevelTree(s);
+  bad->LastRow->Text.replace(1, 2, "#0");
+
+  RecoveryWriter writer(Folder());
+  std::vector<RecoveryOrder> orders(5);
+  orders[0].Handle = 1;
+  orders[0].Window = big;
+  orders[0].Caption = "big";
+  orders[0].Time = 11;
+  for (RecoveryOrder* o : {&orders[1], &orders[2]}) {
+    o->Window = win;
+    o->IsBase = true;
+    o->Caption = "stock.bdt";
+    o->Time = 5;
+    o->Mode = 20;
+    o->SubMode = 12;
+    o->BaseState = 2;
+  }
+  orders[1].Handle = 2;
+  orders[1].Sheet = sheet;
+  orders[1].FileStamp = BaseFileStamp(sheet->FileName);
+  orders[2].Handle = -2;
+  orders[3].Handle = 4;
+  orders[3].Window = bad;
+  orders[4].Handle = 5;
+  // Snapshots of the same instant, written as the writer writes them.
+  TableImage bigImage = CaptureTable(*big), winImage = CaptureTable(*win), winImage2 = CaptureTable(*win),
+             sheetImage = CaptureTable(*sheet);
+  ASSERT_TRUE(writer.Idle());
+  ASSERT_TRUE(writer.WriteForked(orders));
+  // The editor goes on: nothing of this reaches the copies.
+  big->LastRow->Text[5] = 'Z';
+  win->FirstCol->Text = "new";
+  win->ComputedValues.clear();
+  sheet->FirstRow->Next->Text[1] = 'Z';
+  sheet->Modified = 0;
+  writer.Flush();
+  EXPECT_TRUE(writer.Idle());
+  // The bad record says why; an order without a record is not written.
+  EXPECT_NE(writer.LastError().find("Строка"), std::string::npos) << writer.LastError();
+  EXPECT_FALSE(fs::exists(writer.PathFor(4)));
+  EXPECT_FALSE(fs::exists(writer.PathFor(5)));
+
+  writer.Write(11, std::move(bigImage), "big", 11);
+  BaseSnapshot b, b2;
+  for (BaseSnapshot* x : {&b, &b2}) {
+    x->Mode = 20;
+    x->SubMode = 12;
+    x->BaseState = 2;
+    x->ComputedValues = {{1, "n", "v"}};
+  }
+  b.Sheet = std::move(sheetImage);
+  b.FileStamp = orders[1].FileStamp;
+  writer.WriteBase(12, std::move(winImage), std::move(b), "stock.bdt", 5);
+  writer.WriteBase(-12, std::move(winImage2), std::move(b2), "stock.bdt", 5);
+  writer.Flush();
+  for (const auto& [forked, snapshot] : {std::pair{1, 11}, std::pair{2, 12}, std::pair{-2, -12}}) {
+    const std::string bytes = ReadBytes(writer.PathFor(forked));
+    EXPECT_EQ(bytes, ReadBytes(writer.PathFor(snapshot))) << forked;
+    RecoveryCopy c;
+    EXPECT_TRUE(DecodeRecoveryCopy(bytes, c)) << forked;
+  }
+  EXPECT_GT(fs::file_size(writer.PathFor(1)), std::size_t{3} << 20);
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(ReadBytes(writer.PathFor(2)), c));
+  EXPECT_EQ(c.Base.SheetModified, 1);
+  EXPECT_EQ(c.Base.WindowColumns[0].second, "#4#9old;");
+  EXPECT_EQ(c.Base.ComputedValues.size(), 1u);
+}
+
 TEST_F(RecoveryWriterTest, LeftoverCopiesOfEndedRunsOldestFirstDamagedOnesMarked) {
   const std::string f = Folder();
   fs::create_directories(f);

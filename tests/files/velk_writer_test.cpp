@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -258,13 +259,30 @@ TEST_F(WriterTest, EveryFixtureComesBackByteForByte) {
 }
 
 // The copy of a table's image is the text of the table itself, and what the
-// writer refuses of a record it refuses of its image, for the same reason.
+// writer refuses of a record it refuses of its image, for the same reason;
+// the same holds of the text handed over in pieces, however small.
 TEST_F(WriterTest, AnImageIsWrittenAsItsTable) {
   auto both = [](const okno2& w, bool& same, std::string& errors) {
     std::string text, imageText, error, imageError;
     const bool ok = EncodeVelkText(w, text, error);
     const bool imageOk = EncodeVelkImage(CaptureTable(w), imageText, imageError);
     same = ok == imageOk && text == imageText && error == imageError;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 20}) {
+      std::string pieces, piecesError;
+      std::size_t largest = 0;
+      const bool piecesOk = EncodeVelkPieces(
+          w, piece,
+          [&](std::string_view p) {
+            pieces += p;
+            largest = std::max(largest, p.size());
+            return true;
+          },
+          piecesError);
+      same = same && piecesOk == ok && piecesError == error && (!ok || pieces == text);
+      // A piece holds at most one row line (the first one also the header
+      // and column lines) beyond `piece`.
+      same = same && largest <= piece + (w.FirstRow ? w.FirstRow->Text.size() * 2 : 0) + 200;
+    }
     errors = error;
     return ok;
   };

@@ -14,8 +14,10 @@
 #include <thread>
 
 #include "files/recovery.h"
+#include "files/velk_format.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
+#include "model/nodes.h"
 #include "model/registry.h"
 #include "shell/base_commands.h"
 #include "shell/messages.h"
@@ -88,11 +90,36 @@ TEST(RecoveryChild, EditsUntilKilled) {
   ASSERT_TRUE(fs::exists(copy));
   form.Recovery->Flush();
   WriteBytes(ready, "ready");
+  // VELK_RECOVERY_BUSY: a turn after every edit, so that a copy is being
+  // written most of the time.
+  const bool busy = std::getenv("VELK_RECOVERY_BUSY") != nullptr;
   for (;;) {
     TypeInto(form.ActiveTableWindow(), QStringLiteral("x"));  // the edits go on
+    if (busy) form.RecoveryMarks.Changed.insert(form.ActiveTableWindow()->Handle());
+    if (busy) form.RecoveryTurnNow();
     QApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 1 : 5));
   }
+}
+
+// The processes other than `except` whose environment holds `marker`.
+std::vector<pid_t> ProcessesWith(const std::string& marker, pid_t except) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == except || pid == getpid()) continue;
+    std::string env;
+    if (FILE* f = std::fopen((e.path() / "environ").c_str(), "rb")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) env.append(buf, n);
+      std::fclose(f);
+    }
+    if (env.find(marker) != std::string::npos) out.push_back(pid);
+  }
+  return out;
 }
 
 class RecoveryTest : public StartedShell {
@@ -120,7 +147,9 @@ class RecoveryTest : public StartedShell {
 
   // Runs the editor of RecoveryChild on `file` and kills it with SIGKILL once
   // its copy is written.
-  void KillAnEditorWhileItEdits(const std::string& file) {
+  // `busy`: killed while a copy is being written (the editor's process
+  // writing it dies with the editor).
+  void KillAnEditorWhileItEdits(const std::string& file, bool busy = false) {
     const std::string original = ReadBytes(file);
     const std::string ready = dir + "/ready";
     std::vector<std::string> env;
@@ -128,6 +157,7 @@ class RecoveryTest : public StartedShell {
     env.push_back("VELK_RECOVERY_STATE=" + state);
     env.push_back("VELK_RECOVERY_TABLE=" + file);
     env.push_back("VELK_RECOVERY_READY=" + ready);
+    if (busy) env.push_back("VELK_RECOVERY_BUSY=1");
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -144,10 +174,25 @@ class RecoveryTest : public StartedShell {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(up) << "the child editor never wrote its copy";
+    const std::string marker = "VELK_RECOVERY_READY=" + ready;
+    if (busy) {
+      // Killed while its process writing a copy runs.
+      bool writing = false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!writing && std::chrono::steady_clock::now() < until) writing = !ProcessesWith(marker, child).empty();
+      EXPECT_TRUE(writing) << "no copy was being written";
+    }
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
+    // Nothing of the editor goes on writing behind it.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+      gone = ProcessesWith(marker, child).empty();
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
     // The user's file is as it was: the copy is elsewhere.
     EXPECT_EQ(ReadBytes(file), original);
     ASSERT_EQ(Copies().size(), 1u);
@@ -184,6 +229,38 @@ TEST_F(RecoveryTest, AnEditorKilledInTheMiddleOfItsEditsGivesThemBackAtTheNextSt
   EXPECT_NE(ReadBytes(table), original);
   EXPECT_EQ(rec->Modified, 0);
   EXPECT_TRUE(Copies().empty());
+}
+
+// A large table, its copies written by a process of their own while the
+// editor goes on: the editor killed while one is being written leaves the
+// last copy written whole (the one being written never appears half), and
+// nothing of it goes on.
+TEST_F(RecoveryTest, AnEditorKilledWhileItsCopyIsBeingWrittenLeavesAWholeCopy) {
+  {
+    ScriptedPlatform p2;
+    Session s2{p2};
+    ResetRegistry(s2);
+    std::vector<RowSpec> rows = {{1, 0, 4, 1, "|ab|cd" + std::string(98, ' ') + "|"}};
+    for (int i = 0; i < 40000; ++i) rows.push_back({0, 0, 1, 3 + 2 * i, "|x |" + std::string(100, 'y') + "|"});
+    BuildTable(s2, {1, 4, 105}, rows, false);
+    ASSERT_TRUE(WriteVelkFile(s2, table).ok);
+  }
+  const std::string original = ReadBytes(table);
+  ASSERT_NO_FATAL_FAILURE(KillAnEditorWhileItEdits(table, true));
+  const std::vector<RecoveryCopy> left = LeftoverCopies(Folder(), "none");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_FALSE(left[0].Damaged);
+  EXPECT_NE(left[0].Text.find("ZQ"), std::string::npos);
+
+  p.messages.answers.push_back(platform::MsgAnswer::Yes);
+  form->StartRecovery();
+  ASSERT_NE(form->ActiveTableWindow(), nullptr);
+  okno2* rec = s.CurWin;
+  EXPECT_EQ(rec->FileName, table);
+  EXPECT_EQ(rec->Modified, 1);
+  EXPECT_EQ(NodeIndex(rec->LastRow), 40000);
+  EXPECT_NE(Joined(*rec).find("ZQ"), std::string::npos);
+  EXPECT_EQ(ReadBytes(table), original);
 }
 
 TEST_F(RecoveryTest, ABaseKilledInTheMiddleOfItsEditsComesBackAsTheBaseAndIsWrittenByGeneralInput) {
