@@ -185,8 +185,12 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   const int m = static_cast<int>(text.size());
   int narrowings = cw0 - 1;
   for (const uzel* r = s.FirstRow; r; r = r->Next) {
-    // Nothing narrows and the text fits: no other line changes.
+    // Nothing narrows and the text fits: no other line changes. A text as
+    // wide as the column widens it back by as much as it narrowed: no other
+    // line changes either, and with the whole width in view and a grid that
+    // grows no further the view ends alike.
     if (narrowings == 0 && m <= cw0) break;
+    if (m == cw0 && s.VisCols >= width && (!s.CurWin || s.CurWin->GridW >= s.CurWin->ClientW)) break;
     if (r == row) continue;
     if (Len(r) != width) return false;
     int open = p0;

@@ -222,6 +222,8 @@ TEST_F(CellsTest, SetCellTextGivesWhatItsStepsOneByOneGive) {
       {"a column the header line spans", {1, 4, 8, 14}, spanning, 2, 1, "wide text"},
       {"a header cell", {1, 4, 8, 14}, spanning, 1, 2, "c"},
       {"narrows then widens", {1, 5, 8, 15}, tree, 1, 2, "ABCDEFGHIJ"},
+      {"narrows and widens back to the same width", {1, 5, 8, 15}, tree, 1, 2, "ABCDEF"},
+      {"as wide as a column under a title over all", {1, 4, 11, 18}, titled, 1, 1, "sixsix"},
       {"a level: node positions move", {1, 5, 8, 15}, tree, 4, 0, "B"},
       {"a level, wider", {1, 5, 8, 15}, tree, 1, 0, "ROOT A"},
       {"a group's second line", {1, 5, 8, 15}, tree, 2, 2, ""},

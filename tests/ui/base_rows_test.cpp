@@ -10,6 +10,7 @@
 #include <random>
 
 #include "model/base_marks.h"
+#include "model/editing.h"
 #include "model/nodes.h"
 #include "model/undo.h"
 #include "model/registry.h"
@@ -55,6 +56,45 @@ class BaseRowsTest : public test::StartedShell {
     if (!w) return {"no record " + std::string(name)};
     const Strings rows = BaseRows(*w);
     return Strings(rows.begin() + 2, rows.end());
+  }
+
+  // A view scrolled down the records: the record deleted goes from the stored
+  // base too (the top of the view is a record, not the names row), and the
+  // record at the top of the view can be deleted like any other. `at`: the
+  // record deleted (1 the first); "Запад", the second, is at the top.
+  void DeleteFromScrolledView(int at, const Strings& left) {
+    test::BuildBase(s, {"Склад", "Код", "Кол", "DTNow"}, {"C", "F", "$", "D"},
+                    {{1, {"Восток", "1", "10", "01.02.25"}},
+                     {1, {"Запад", "1", "7", "20.11.26"}},
+                     {1, {"Север", "4", "2", ""}},
+                     {1, {"Юг", "6", "3", ""}}},
+                    test::BaseShape{2, kModeEditing, true});
+    base = s.CurWin;
+    s.CreateMode = kAdoptRecord;
+    TMDIChild* w = form->CreateTableWindow("Edit Dates");
+    ASSERT_EQ(base->Handle, w->Handle());
+    // A view of a few rows, scrolled by three.
+    base->ViewRows = 4;
+    base->ScrollY = 3;
+    base->CurRow = test::Nth(base->FirstRow, 2 + at);
+    base->CurCol = test::Nth(base->FirstCol, 2);
+    base->CursorX = base->CurCol->StartPos + 1;
+    LoadContext(s);
+    ASSERT_EQ(GetCellText(s.TopRow, s.FirstCol), "\xC7\xE0\xEF\xE0\xE4");  // Запад
+    form->SendMessage(shell::kMainButtonStates, 3, 0);
+    ASSERT_TRUE(form->CutRow->isEnabled());
+    p.messages.shown.clear();
+    p.messages.answers = {MsgAnswer::Ok};
+    form->CutRow->trigger();
+    EXPECT_EQ(p.messages.Texts(), Strings{"Delete this Information from DataBase?"});
+    for (const char* name : {"TCTB", "GNRL"}) {
+      const okno2* r = s.FirstWin;
+      while (r && r->Name != name) r = r->NextWin;
+      ASSERT_NE(r, nullptr);
+      const Strings rows = BaseRows(*r);
+      EXPECT_EQ(Strings(rows.begin() + 2, rows.end()), left) << name;
+    }
+    EXPECT_EQ(test::BaseViolations(s), "");
   }
 
   okno2* base = nullptr;
@@ -115,6 +155,14 @@ TEST_F(BaseRowsTest, ANewRowIsAnInsertedRecordThatStaysWhenTheSavedOnesGo) {
   EXPECT_EQ(test::BaseViolations(s), "");
 }
 
+
+TEST_F(BaseRowsTest, ARecordBelowTheTopOfAScrolledViewGoesFromTheBase) {
+  DeleteFromScrolledView(3, {"Восток|1|10|01.02.25", "Запад|1|7|20.11.26", "Юг|6|3|"});
+}
+
+TEST_F(BaseRowsTest, TheRecordAtTheTopOfAScrolledViewGoesFromTheBase) {
+  DeleteFromScrolledView(2, {"Восток|1|10|01.02.25", "Север|4|2|", "Юг|6|3|"});
+}
 
 // Everything an undo step of the base window must put back: every line with
 // its node fields (the row marks among them) and the column notes.
