@@ -165,7 +165,7 @@ std::array<LineEdits, N> EditRowsFrom(Session& s, uzel* h, Edit edit, std::size_
     const std::size_t count =
         static_cast<std::size_t>(span.Count < 0 ? std::max(rows - (span.Index - index), 0) : span.Count);
     // Only the first pass takes characters out.
-    for (std::size_t k = 0; k < N; ++k) passes[k].Reserve(count, k == 0 ? count * takenPerRow : 0);
+    passes[0].Reserve(count * takenPerRow);
     LineChunks relaid;
     ForEachRowOf(span, [&](uzel* r, int i) { edit(r, i, passes, relaid); });
   });

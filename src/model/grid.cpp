@@ -251,7 +251,6 @@ void InsertColumnText(Session& s, int width, int blanks) {
     uzel* const from = c;
     ForRowSpans(s, r, index, rest, [&](const RowSpan& span, int part) {
       Told& mine = parts[static_cast<std::size_t>(part)];
-      if (width == 2) mine.edits.Reserve(static_cast<std::size_t>(std::max(span.Count, 0)), 0);
       LineChunks relaid;
       uzel* col = from;
       ForEachRowOf(span, [&](uzel* row, int i) { edit(row, i, col, &withBorder, relaid, mine); });

@@ -758,9 +758,8 @@ void LineEdits::AddRun(int row, int at, std::string_view taken, std::string_view
   if (pieces_.empty()) pieces_.emplace_back();
   Piece& piece = pieces_.back();
   runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, static_cast<int>(pieces_.size()) - 1,
-                   piece.Taken.size(), piece.Shifted.size(), std::string(put)});
+                   piece.Taken.size(), piece.Shifted.size(), false, std::string(put)});
   piece.Taken += taken;
-  piece.Shifted.push_back(shift != 0);
 }
 
 void LineEdits::Append(LineEdits&& later) {
@@ -775,10 +774,9 @@ void LineEdits::Append(LineEdits&& later) {
   later.pieces_.clear();
 }
 
-void LineEdits::Reserve(std::size_t rows, std::size_t taken) {
+void LineEdits::Reserve(std::size_t taken) {
   if (pieces_.empty()) pieces_.emplace_back();
   pieces_.back().Taken.reserve(pieces_.back().Taken.size() + taken);
-  pieces_.back().Shifted.reserve(pieces_.back().Shifted.size() + rows);
 }
 
 std::size_t LineEdits::Bytes() const {

@@ -96,9 +96,9 @@ void NoteRowsChanged(Session& s);
 // One pass of the editing engine over the lines of the current table, as
 // runs of rows that had the same edit: at line index At (0-based) Taken
 // characters taken out (each row's own, kept one after the other in the
-// buffer of the run's piece) and Put put in, NodePos moved by Shift where
-// the row's bit says so (rows of a tree alternate), and the line left Size
-// characters long. Rows the pass did not change have no run. The rows come
+// buffer of the run's piece) and Put put in, NodePos moved by Shift (in
+// every row of the run, or where the row's bit says so when the run has
+// bits: rows of a tree alternate), and the line left Size characters long. Rows the pass did not change have no run. The rows come
 // in order. A pass made in parts (rows on several threads) keeps each
 // part's characters as a piece of its own, so that joining the parts moves
 // no characters.
@@ -107,6 +107,7 @@ struct LineEditRun {
   int Piece = 0;              // the piece that holds the run's characters and bits
   std::size_t TakenFrom = 0;  // where the run's characters are in its piece
   std::size_t BitFrom = 0;    // where the run's rows' bits are
+  bool Bits = false;          // a bit a row, else every row moved by Shift
   std::string Put;
 };
 class LineEdits {
@@ -121,11 +122,17 @@ class LineEdits {
           r.Taken == static_cast<int>(taken.size()) && (shift == 0 || r.Shift == 0 || r.Shift == shift) &&
           r.Piece + 1 == static_cast<int>(pieces_.size()) && SamePut(r.Put, put) &&
           (!taken.empty() || !put.empty() || shift != 0)) {
-        ++r.Count;
-        if (shift != 0) r.Shift = shift;
         Piece& piece = pieces_.back();
         if (!taken.empty()) piece.Taken.append(taken);
-        piece.Shifted.push_back(shift != 0);
+        if (!r.Bits && shift != r.Shift) {
+          // The first row of the run that moves otherwise: a bit a row.
+          r.Bits = true;
+          r.BitFrom = piece.Shifted.size();
+          piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(r.Count), r.Shift != 0);
+        }
+        if (r.Bits) piece.Shifted.push_back(shift != 0);
+        ++r.Count;
+        if (shift != 0) r.Shift = shift;
         return;
       }
     }
@@ -133,8 +140,8 @@ class LineEdits {
   }
   // The rows of `later`, all after the rows told so far, told after them.
   void Append(LineEdits&& later);
-  // Room for `rows` rows giving up `taken` characters between them.
-  void Reserve(std::size_t rows, std::size_t taken);
+  // Room for `taken` characters more taken out.
+  void Reserve(std::size_t taken);
   const std::vector<LineEditRun>& Runs() const { return runs_; }
   // The characters run `r` took out of its row `row`.
   std::string_view TakenOf(const LineEditRun& r, int row) const {
@@ -144,6 +151,7 @@ class LineEdits {
   }
   // The NodePos change of row `row` of run `r`.
   int ShiftOf(const LineEditRun& r, int row) const {
+    if (!r.Bits) return r.Shift;
     return pieces_[static_cast<std::size_t>(r.Piece)].Shifted[r.BitFrom + static_cast<std::size_t>(row - r.First)]
                ? r.Shift
                : 0;
