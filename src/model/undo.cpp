@@ -762,6 +762,31 @@ void LineEdits::AddRun(int row, int at, std::string_view taken, std::string_view
   piece.Taken += taken;
 }
 
+void LineEdits::AddRows(int first, int count, int at, int taken, std::string_view put, int shift, std::size_t size,
+                        std::size_t takenFrom) {
+  if (count <= 0) return;
+  Piece& piece = pieces_.back();
+  const int n = static_cast<int>(size);
+  if (!runs_.empty()) {
+    LineEditRun& r = runs_.back();
+    if (r.First + r.Count == first && r.At == at && r.Size == n && r.Taken == taken &&
+        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Piece + 1 == static_cast<int>(pieces_.size()) &&
+        SamePut(r.Put, put)) {
+      if (!r.Bits && shift != r.Shift) {
+        r.Bits = true;
+        r.BitFrom = piece.Shifted.size();
+        piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(r.Count), r.Shift != 0);
+      }
+      if (r.Bits) piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(count), shift != 0);
+      r.Count += count;
+      if (shift != 0) r.Shift = shift;
+      return;
+    }
+  }
+  runs_.push_back({first, count, at, taken, shift, n, static_cast<int>(pieces_.size()) - 1, takenFrom,
+                   piece.Shifted.size(), false, std::string(put)});
+}
+
 void LineEdits::Append(LineEdits&& later) {
   if (later.runs_.empty()) return;
   const int from = static_cast<int>(pieces_.size());

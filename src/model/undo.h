@@ -159,6 +159,15 @@ class LineEdits {
   std::size_t Bytes() const;
 
  private:
+  friend class LineEditsWriter;
+  // Rows first .. first + count - 1 had the same edit; their characters
+  // taken out are in the last piece from `takenFrom` on, one after the other.
+  void AddRows(int first, int count, int at, int taken, std::string_view put, int shift, std::size_t size,
+               std::size_t takenFrom);
+  std::string& TakenBuffer() {
+    if (pieces_.empty()) pieces_.emplace_back();
+    return pieces_.back().Taken;
+  }
   void AddRun(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
   // The few characters a pass puts into every line, compared in place.
   static bool SamePut(const std::string& a, std::string_view b) {
@@ -174,6 +183,58 @@ class LineEdits {
   std::vector<LineEditRun> runs_;
   std::vector<Piece> pieces_;
 };
+// Tells rows to a LineEdits as its Add does, at less cost a row: the rows
+// alike that come one after the other are counted here and told as one run
+// (at the latest as the writer goes). Nothing else may tell that LineEdits
+// rows meanwhile.
+class LineEditsWriter {
+ public:
+  LineEditsWriter() = default;
+  explicit LineEditsWriter(LineEdits& to) : to_(&to) {}
+  LineEditsWriter(const LineEditsWriter&) = delete;
+  LineEditsWriter& operator=(const LineEditsWriter&) = delete;
+  ~LineEditsWriter() { Flush(); }
+  void Attach(LineEdits& to) {
+    Flush();
+    to_ = &to;
+  }
+
+  void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
+    if (count_ > 0 && row == first_ + count_ && at == at_ && size == size_ && taken.size() == taken_ &&
+        shift == shift_ && put.size() == put_.size() && (put.data() == putFrom_ || put == std::string_view(put_))) {
+      ++count_;
+      if (!taken.empty()) chars_->append(taken);
+      return;
+    }
+    Flush();
+    if (taken.empty() && put.empty() && shift == 0) return;  // nothing changed
+    first_ = row;
+    count_ = 1;
+    at_ = at;
+    size_ = size;
+    taken_ = taken.size();
+    shift_ = shift;
+    put_.assign(put);
+    putFrom_ = put.data();
+    chars_ = &to_->TakenBuffer();
+    from_ = chars_->size();
+    chars_->append(taken);
+  }
+  void Flush() {
+    if (count_ > 0)
+      to_->AddRows(first_, count_, at_, static_cast<int>(taken_), put_, shift_, size_, from_);
+    count_ = 0;
+  }
+
+ private:
+  LineEdits* to_ = nullptr;
+  int first_ = 0, count_ = 0, at_ = 0, shift_ = 0;
+  std::size_t size_ = 0, taken_ = 0, from_ = 0;
+  std::string put_;
+  const char* putFrom_ = nullptr;
+  std::string* chars_ = nullptr;
+};
+
 // The pass `edits` of the current table, told to its open step (nothing
 // without one). A Columns step that was told every change of its lines
 // holds the passes; the columns it keeps as images.
