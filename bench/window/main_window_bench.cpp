@@ -12,6 +12,15 @@
 // filling its cell. The editor's desktop registration goes into a temporary
 // home of its own.
 //
+// The Base/ cases do the same in a base window: a base of as many records
+// (a group key every ten records, an item number under it, a name, a
+// quantity, a price, a computed sum and the date column; the name column
+// has room for a character more in every record) opened as the
+// open-base command opens it, the cursor on the first, the middle or the
+// last record. A deletion answers the question with its default (Ok) and
+// takes the record from the stored base too, so each run deletes another
+// record.
+//
 //   velk_window_bench [--benchmark_filter=...]
 //   VELK_WINDOW_BENCH_ROWS=100000 velk_window_bench   (one size only)
 #include <benchmark/benchmark.h>
@@ -33,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "model/editing.h"
+#include "model/nodes.h"
 #include "model/records.h"
 #include "model/session.h"
 #include "model/table_image.h"
@@ -81,6 +92,36 @@ std::string WriteTable(int rows) {
   return path.string();
 }
 
+// The base file of `records` records; returns its path.
+std::string WriteBase(int records) {
+  const fs::path path = g_dir / ("base" + std::to_string(records) + ".bdt");
+  std::ofstream out(path, std::ios::binary);
+  out << "TCTB,0,0,40,0,3,2,0,0,0,0,0,0,0,32000,32000\r\n";
+  out << "1,10,19,30,39,48,59,70\r\n";
+  out << "0,0,0,0,19,0,1,1#{7}#0\r\n";
+  out << "0,0,0,0,1,0,0,3#0Group#0Item#0ItemName#0Qty#0Price#0Sum#0DTNow#0\r\n";
+  out << "0,0,0,0,1,0,0,5#0C#0F#0C#0F#0$#0$#0D#0\r\n";
+  std::string line;
+  char group[16];
+  for (int i = 0; i < records; ++i) {
+    const bool root = i % 10 == 0;
+    line = root ? "0,0,0,0,1,0,0," : "0,0,0,0,10,0,0,";
+    line += std::to_string(7 + 2 * i);
+    std::snprintf(group, sizeof group, "G%06d", i / 10);
+    line += "#0";
+    line += root ? group : "";
+    line += "#0" + std::to_string(i % 10 + 1);
+    line += "#0N" + std::to_string(i);
+    line += "#0" + std::to_string(i % 97);
+    line += "#01,50";
+    line += i == 0 ? "#0Qty*Price" : "#0";
+    line += "#001.12.2026#0\r\n";
+    out << line;
+  }
+  out << "<Notadrt>\r\n";
+  return path.string();
+}
+
 // The editor with one big table open.
 struct Editor {
   platform::QtPlatform platform{true};  // message boxes take their default answer
@@ -89,19 +130,27 @@ struct Editor {
   ui::TMDIChild* w = nullptr;
   okno2* rec = nullptr;
   int rows = 0;
+  bool base = false;
 
-  explicit Editor(int n) : rows(n) {
-    const std::string path = WriteTable(n);
+  explicit Editor(int n, bool asBase = false) : rows(n), base(asBase) {
+    const std::string path = base ? WriteBase(n) : WriteTable(n);
     form = std::make_unique<ui::TMainForm>(s);
     if (!form->FormCreate()) throw std::runtime_error("VelkSys.cfg");
     form->show();
     Settle();
-    if (!form->OpenTable(path)) throw std::runtime_error("open " + path);
+    if (!(base ? form->OpenBase(path) : form->OpenTable(path))) throw std::runtime_error("open " + path);
     w = form->ActiveTableWindow();
     QApplication::setActiveWindow(form.get());
     for (okno2* r = s.FirstWin->NextWin; r; r = r->NextWin)
       if (r->Handle == w->Handle()) rec = r;
     Settle();
+    if (base) {
+      // An opened base shows its names and condition rows: the general
+      // input from the names row runs it, and the window shows every record.
+      PutRecord(-2, 0);
+      Tool(form->InputBut);
+      if (NodeIndex(rec->LastRow) != n + 2) throw std::runtime_error("the base run shows no records");
+    }
   }
 
   static void Settle() {
@@ -129,6 +178,22 @@ struct Editor {
     rec->CursorX = rec->CurCol->StartPos + 1;
     w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull);
     w->FldTbl->setCursorPosition(0);
+    Settle();
+  }
+  // The caret after the last character of the cell's text (before the
+  // blanks that fill the cell).
+  void CaretAfterText() {
+    const QString t = w->FldTbl->text();
+    int n = static_cast<int>(t.size());
+    while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
+    w->FldTbl->setCursorPosition(n);
+  }
+  // The cursor on record `record` (0 the first) of the base window, placed
+  // as a click places it: the base's buttons and caption for that cell.
+  void PutRecord(int record, int col) {
+    Put(record + 2, col);
+    w->SendMessage(ui::kMsgRepaint, ui::kRepaintAfterGate);
+    form->SendMessage(ui::kMainButtonStates, 3, 0);
     Settle();
   }
 
@@ -170,6 +235,7 @@ struct Editor {
 };
 
 std::map<int, std::unique_ptr<Editor>> g_editors;
+std::map<int, std::unique_ptr<Editor>> g_bases;
 
 // The process's resident memory in megabytes.
 double ResidentMegabytes() {
@@ -182,6 +248,13 @@ double ResidentMegabytes() {
 Editor& EditorOf(int rows) {
   auto& e = g_editors[rows];
   if (!e) e = std::make_unique<Editor>(rows);
+  return *e;
+}
+
+// One editor per size with the base open (the table editors are others).
+Editor& BaseOf(int records) {
+  auto& e = g_bases[records];
+  if (!e) e = std::make_unique<Editor>(records, true);
   return *e;
 }
 
@@ -345,6 +418,97 @@ void Register(int rows, Where where) {
   }, 5);
 }
 
+
+enum BaseColumn { kGroup, kItem, kItemName, kItemQty, kItemPrice, kItemSum, kStamp };
+
+// The record of the base at `where` (0 the first).
+int RecordAt(const Editor& e, Where where) {
+  switch (where) {
+    case kTop: return 0;
+    case kMiddle: return e.rows / 2;
+    case kEnd: return e.rows - 1;
+  }
+  return 0;
+}
+
+void RegisterBase(int records, Where where) {
+  const std::string suffix = "/" + std::to_string(records) + "/" + kWhereNames[where];
+  auto add = [&](const char* name, auto body, int iterations = 0) {
+    auto* b = benchmark::RegisterBenchmark((std::string("Base/") + name + suffix).c_str(),
+                                           [records, where, body](benchmark::State& st) {
+                                             Editor& e = BaseOf(records);
+                                             body(st, e, RecordAt(e, where));
+                                           });
+    // A few runs each: what is undone between them is not timed, and in a
+    // base it may cost much more than the action.
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations > 0 ? iterations : 20);
+  };
+
+  add("Repaint", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    Measure(st, [&] { e.w->SendMessage(ui::kMsgRepaint, ui::kRepaintFull); e.Settle(); }, [] {});
+  });
+  add("TypeCharacter", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    Measure(st, [&] { e.Type('x'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("Backspace", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    e.Type('x');
+    Measure(st, [&] { e.Key(Qt::Key_Backspace); }, [&] { e.Type('x'); });
+    e.Key(Qt::Key_Backspace);
+  });
+  // A digit in a number column (a column a formula could make computed)
+  // and in a key column (its old value goes into the column's notes).
+  add("TypeNumber", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemQty);
+    e.CaretAfterText();
+    Measure(st, [&] { e.Type('1'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("TypeIntoKey", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItem);
+    e.CaretAfterText();
+    Measure(st, [&] { e.Type('1'); }, [&] { e.Key(Qt::Key_Backspace); });
+  });
+  add("DownInKey", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record == 0 ? 0 : record - 1, kItem);
+    Measure(st, [&] { e.Key(Qt::Key_Down); }, [&] { e.Key(Qt::Key_Up); });
+  });
+  add("Down", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record == 0 ? 0 : record - 1, kItemName);
+    Measure(st, [&] { e.Key(Qt::Key_Down); }, [&] { e.Key(Qt::Key_Up); });
+  });
+  add("Up", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record == 0 ? 1 : record, kItemName);
+    Measure(st, [&] { e.Key(Qt::Key_Up); }, [&] { e.Key(Qt::Key_Down); });
+  });
+  add("PageDown", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record == e.rows - 1 ? record - 40 : record, kItemName);
+    Measure(st, [&] { e.Key(Qt::Key_PageDown); }, [&] { e.Key(Qt::Key_PageUp); });
+  });
+  add("Click", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    Measure(st, [&] { e.Click(4, kItemQty); }, [&] { e.PutRecord(record, kItemName); });
+  });
+  // A new record at the item level; deleting the inserted row (it is in the
+  // window only) takes it back.
+  add("InsertRow", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    Measure(st, [&] { e.Tool(e.form->NewRow); }, [&] { e.Tool(e.form->CutRow); e.PutRecord(record, kItemName); });
+  });
+  // A saved record deleted from the window and the stored base: each run
+  // deletes the record then at the cursor's place.
+  add("DeleteRow", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(std::min(record, e.rows - 12), kItemName);
+    Measure(st, [&] { e.Tool(e.form->CutRow); }, [&] { e.PutRecord(std::min(record, e.rows - 12), kItemName); });
+  }, 5);
+  // Enter on a record breaks no line in a base.
+  add("Enter", [](benchmark::State& st, Editor& e, int record) {
+    e.PutRecord(record, kItemName);
+    Measure(st, [&] { e.Key(Qt::Key_Return); }, [] {});
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -370,6 +534,8 @@ int main(int argc, char** argv) {
     if (const char* only = std::getenv("VELK_WINDOW_BENCH_ROWS")) sizes = {std::atoi(only)};
     for (int rows : sizes)
       for (Where where : {kTop, kMiddle, kEnd}) Register(rows, where);
+    for (int rows : sizes)
+      for (Where where : {kTop, kMiddle, kEnd}) RegisterBase(rows, where);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
       status = 1;
@@ -378,6 +544,7 @@ int main(int argc, char** argv) {
       benchmark::Shutdown();
     }
     g_editors.clear();
+    g_bases.clear();
   }
   std::error_code ec;
   fs::remove_all(g_dir, ec);

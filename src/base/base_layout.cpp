@@ -92,7 +92,9 @@ bool IsComputedColumn(Session& s, uzel* col, int& code) {
   if (!col || !s.TopRow || !s.TopRow->Next || !s.TopRow->Next->Next) return false;
   if (col == s.FirstCol || col == s.LastFixedCol) return false;
   if (col->Seq != 0 && s.LastFixedCol && col->Seq > s.LastFixedCol->Seq) return false;
-  if (CheckColumnFormula(s, s.TopRow, col, code)) return true;
+  // The formula is read against the names row, found from the first row
+  // (the top of a scrolled view may lie far down the table).
+  if (CheckColumnFormula(s, NamesRowOf(s.FirstRow ? s.FirstRow : s.TopRow), col, code)) return true;
   if (code < 0) return false;
 
   // The window's first record holds no formula: the stored base may.

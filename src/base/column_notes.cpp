@@ -82,6 +82,21 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
   for (const uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) anyNotes = anyNotes || !c->Text.empty();
   if (!anyNotes) return;
 
+  // The number the row after `row` had before the change: the entries from
+  // that number on belong to the rows that moved.
+  const int offset = delta > 0 ? 1 : 0;
+  const int from = NodeIndex(row->Next) - offset + 1;
+  // No entry of a row that moved: nothing to renumber, wherever the edited
+  // rows are (and the rows below need not be looked at).
+  bool anyMoving = false;
+  for (const uzel* c = s.FirstCol; c && c->Seq != 0 && !anyMoving; c = c->Next) {
+    if (!c->Text.empty())
+      for (const NoteEntry& e : SplitNotes(c->Text))
+        if (e.Numeric && e.Number >= from) anyMoving = true;
+    if (c == s.LastFixedCol) break;
+  }
+  if (!anyMoving) return;
+
   // Only when an edited row follows: entries belong to edited rows.
   bool edited = false;
   for (const uzel* r = row->Next; r; r = r->Next) {
@@ -92,11 +107,6 @@ void RenumberNotes(Session& s, int delta, int& err, uzel* col, uzel* row) {
     if (r == s.LastRow) break;
   }
   if (!edited) return;
-
-  // The number the row after `row` had before the change: the entries from
-  // that number on belong to the rows that moved.
-  const int offset = delta > 0 ? 1 : 0;
-  const int from = NodeIndex(row->Next) - offset + 1;
 
   for (uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) {
     if (!c->Text.empty()) {

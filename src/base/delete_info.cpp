@@ -143,7 +143,11 @@ void DeleteBaseInformation(Session& s, int& count) {
   if (!win || !win->FirstRow) return;
   LoadContext(s);
   if (!s.CurRow || !s.CurCol || !s.TopRow || !s.LastFixedCol || !s.FirstCol) return;
-  uzel* const cond = s.TopRow->Next;
+  // The names row of the window: the top of the view only while it is not
+  // scrolled down the records.
+  uzel* const winNames = NamesRowOf(s.FirstRow);
+  if (!winNames) return;
+  uzel* const cond = winNames->Next;
   // Only a record row holds information of the base.
   if (!cond || s.CurRow->IsHeader() || NodeIndex(s.CurRow) <= NodeIndex(cond)) return;
   // An inserted row is no record of the stored base yet, even where its key
@@ -171,7 +175,7 @@ void DeleteBaseInformation(Session& s, int& count) {
       Extent(s, s.CurRow, c, top, bottom);
       const std::size_t at = FindNote(top, c, 0);
       PathKey k;
-      k.name = Cp1251UpperText(GetCellText(s.TopRow, c));
+      k.name = Cp1251UpperText(GetCellText(winNames, c));
       k.text = at != std::string::npos ? NoteText(c->Text, at) : GetCellText(top, c);
       path.push_back(std::move(k));
     }
@@ -179,7 +183,7 @@ void DeleteBaseInformation(Session& s, int& count) {
   }
   uzel *winTop = nullptr, *winBottom = nullptr;
   Extent(s, s.CurRow, unitCol, winTop, winBottom);
-  const std::string unitName = Cp1251UpperText(GetCellText(s.TopRow, unitCol));
+  const std::string unitName = Cp1251UpperText(GetCellText(winNames, unitCol));
   const bool winFirstRecord = winTop == cond->Next;
   uzel* const winCursorCol = s.CurCol;
   if (DeletionLosesKeyChange(s, winTop, winBottom)) {

@@ -1,5 +1,6 @@
 #include "base/edit_marks.h"
 
+#include "base/base_layout.h"
 #include "calc/formulas.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
@@ -30,11 +31,13 @@ void TakeTypeLetter(Session& s, const uzel* row, uzel* col) {
 // formula.
 void MarkColumnFormula(Session& s, uzel* row, uzel* col) {
   if (col->Kind != 'F' && col->Kind != '4' && col->Kind != 'P') return;
-  uzel* names = NamesRow(row);
+  // The row is one of the current table's: its names row is found from the
+  // first row, not by walking up from a row far down.
+  uzel* names = s.FirstRow ? NamesRowOf(s.FirstRow) : NamesRow(row);
   uzel* first = names && names->Next ? names->Next->Next : nullptr;
   if (!first) return;
   int code = -1;
-  if (CheckColumnFormula(s, row, col, code)) {
+  if (CheckColumnFormula(s, names, col, code)) {
     SetEditMark(first, kRowEdited);
     col->NodePos = col->StartPos;
   }

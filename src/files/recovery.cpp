@@ -133,6 +133,8 @@ std::string EncodeBaseFacts(const BaseRecovery& b) {
   columns("scol", b.SheetColumns);
   for (const ComputedValue& v : b.ComputedValues)
     out += "value " + std::to_string(std::max(0, v.Place)) + " " + Hex(v.Name) + " " + Hex(v.Value) + "\n";
+  if (!b.Origin.empty()) out += "origin " + Hex(b.Origin) + "\n";
+  for (const std::string& g : b.Gone) out += "gone " + Hex(g) + "\n";
   return out;
 }
 
@@ -150,6 +152,12 @@ bool DecodeBaseFacts(std::string_view rest, BaseRecovery& b) {
       ComputedValue v;
       if (!ParseSigned(f[1], v.Place) || v.Place < 0 || !Unhex(f[2], v.Name) || !Unhex(f[3], v.Value)) return false;
       b.ComputedValues.push_back(std::move(v));
+    } else if (f[0] == "origin" && f.size() == 2 && b.Origin.empty()) {
+      if (!Unhex(f[1], b.Origin) || b.Origin.empty()) return false;
+    } else if (f[0] == "gone" && f.size() == 2) {
+      std::string g;
+      if (!Unhex(f[1], g)) return false;
+      b.Gone.push_back(std::move(g));
     } else {
       return false;
     }
@@ -178,6 +186,30 @@ std::vector<std::pair<char, std::string>> ColumnFacts(const TableImage& im) {
   return out;
 }
 
+// The row lines of a VELK text: those after its header and column lines,
+// up to its trailer.
+std::vector<std::string_view> RowLines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t at = 0;
+  for (int line = 0; at < text.size(); ++line) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view l = text.substr(at, end - at);
+    at = end + 2;
+    if (line < 2) continue;
+    if (l == "<adrt>" || l == "<Notadrt>") break;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The cells part of a row line: from its first '#' on (the fields before it
+// number the row, and a deletion renumbers the rows after it).
+std::string_view CellsOf(std::string_view line) {
+  const std::size_t hash = line.find('#');
+  return hash == std::string_view::npos ? std::string_view() : line.substr(hash);
+}
+
 // The same of a record's columns.
 std::vector<std::pair<char, std::string>> ColumnFacts(const okno2& w) {
   std::vector<std::pair<char, std::string>> out;
@@ -186,6 +218,59 @@ std::vector<std::pair<char, std::string>> ColumnFacts(const okno2& w) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitRowCells(std::string_view cells) {
+  std::vector<std::string> out;
+  const auto mark = [&](std::size_t i) {
+    return cells[i] == '#' && i + 1 < cells.size() && (cells[i + 1] == '0' || cells[i + 1] == '{');
+  };
+  for (std::size_t at = 0; at < cells.size() && mark(at);) {
+    std::size_t from = at + 2;
+    if (cells[at + 1] == '{') {
+      const std::size_t close = cells.find('}', at);
+      from = close == std::string_view::npos ? cells.size() : close + 1;
+    }
+    std::size_t to = from;
+    while (to < cells.size() && !mark(to)) ++to;
+    // The "#0" that ends the line opens no cell.
+    if (to < cells.size() || from < to) out.emplace_back(cells.substr(from, to - from));
+    at = to;
+  }
+  return out;
+}
+
+std::vector<std::string> GoneRows(const std::string& path, const std::string& stamp, std::string_view sheetText) {
+  std::string file, error;
+  if (path.empty() || stamp.empty() || BaseFileStamp(path) != stamp || !ReadWholeFile(path, file, error) ||
+      BaseFileStamp(path) != stamp)
+    return {};
+  const std::vector<std::string_view> was = RowLines(file), is = RowLines(sheetText);
+  std::vector<std::string> gone;
+  std::vector<std::string> above;  // the last cell of every place that was not blank
+  std::size_t j = 0;
+  for (const std::string_view line : was) {
+    std::vector<std::string> cells = SplitRowCells(CellsOf(line));
+    const auto blank = [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; };
+    if (j < is.size() && CellsOf(line) == CellsOf(is[j])) {
+      ++j;
+    } else {
+      std::string g;
+      bool leading = true;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        leading = leading && blank(cells[i]);
+        g += "#0";
+        g += leading && i < above.size() ? above[i] : cells[i];
+      }
+      gone.push_back(g + "#0");
+    }
+    if (above.size() < cells.size()) above.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (!blank(cells[i])) above[i] = cells[i];
+  }
+  // Rows of the sheet left over: it is not the file less some rows.
+  if (j != is.size()) return {};
+  return gone;
+}
 
 std::string RecoveryFolder(platform::SystemShell& system) {
   const std::optional<std::string> state = system.Env("XDG_STATE_HOME");
@@ -261,6 +346,7 @@ bool WriteOrder(const std::string& path, const RecoveryOrder& o, std::string& er
   b.SubMode = o.SubMode;
   b.BaseState = o.BaseState;
   b.ComputedValues = o.Window->ComputedValues;
+  b.Origin = o.Origin;
   b.WindowColumns = ColumnFacts(*o.Window);
   std::string file;
   if (o.Sheet) {
@@ -268,6 +354,13 @@ bool WriteOrder(const std::string& path, const RecoveryOrder& o, std::string& er
     file = o.Sheet->FileName;
     b.SheetModified = o.Sheet->Modified;
     b.FileStamp = o.FileStamp;
+    // The rows deleted since the file was written, for a restore over a file
+    // changed meanwhile.
+    if (b.SheetModified && !b.FileStamp.empty()) {
+      std::string sheetText;
+      if (!EncodeVelkText(*o.Sheet, sheetText, error)) return false;
+      b.Gone = GoneRows(file, b.FileStamp, sheetText);
+    }
   }
   const std::string facts = EncodeBaseFacts(b);
   if (!EncodeVelkPieces(*o.Window, kCopyPiece, count, error)) return false;
@@ -615,6 +708,7 @@ void RecoveryWriter::Do(Job& job) {
     b.SubMode = job.base.SubMode;
     b.BaseState = job.base.BaseState;
     b.ComputedValues = std::move(job.base.ComputedValues);
+    b.Origin = std::move(job.base.Origin);
     b.WindowColumns = ColumnFacts(job.snapshot);
     std::string file;
     // The images are written as they are: no record is built of them.
@@ -625,6 +719,7 @@ void RecoveryWriter::Do(Job& job) {
       file = job.base.Sheet.Header->FileName;
       b.SheetModified = job.base.Sheet.Header->Modified;
       b.FileStamp = job.base.FileStamp;
+      if (ok && b.SheetModified) b.Gone = GoneRows(file, b.FileStamp, b.SheetText);
     }
     if (ok) {
       ReplaceOptions o;

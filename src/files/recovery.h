@@ -34,7 +34,11 @@
 //    none), and one line per further fact:
 //      wcol <type letter, 2 hex digits> <the notes, hex>   (per window column)
 //      scol <type letter, 2 hex digits> <the notes, hex>   (per sheet column)
-//      value <place> <name, hex> <value, hex>   (a kept computed value)>
+//      value <place> <name, hex> <value, hex>   (a kept computed value)
+//      origin <the file of the open base, hex>   (of a new base being defined
+//                                                from an open base)
+//      gone <the cells of a row line, hex>   (per row deleted from the sheet
+//                                            since the base file was written)>
 //
 // Every running editor holds a lock on its file "<run>.lock" in the folder;
 // copies whose run holds no lock any more are the ones left over.
@@ -72,7 +76,27 @@ struct BaseRecovery {
   // The type letter and the notes of every column node, in order.
   std::vector<std::pair<char, std::string>> WindowColumns, SheetColumns;
   std::vector<ComputedValue> ComputedValues;
+  // Of a new base being defined from an open base: that base's file (empty
+  // when not known; copies of earlier runs do not say).
+  std::string Origin;
+  // The rows deleted from the sheet since the base file was written, as the
+  // cells part of their lines in the file (what follows the line's fields),
+  // the empty cells before the first one that is not (the keys of the levels
+  // above, written in the rows above) filled in from the file: known only
+  // while the file is the one the sheet was read from or written to and the
+  // sheet is that file's rows without them, else empty.
+  std::vector<std::string> Gone;
 };
+
+// The rows of the base file at `path` that `sheetText` (the stored-base
+// sheet in the VELK data format) no longer has, as BaseRecovery::Gone: the
+// sheet's rows must be the file's, in order, less the ones gone, and the
+// file must still have the stamp `stamp`; empty otherwise.
+// The cells of the cells part of a row line ("#0" before a cell of one
+// column, "#{k}" before a cell over k columns), their blanks kept.
+std::vector<std::string> SplitRowCells(std::string_view cells);
+
+std::vector<std::string> GoneRows(const std::string& path, const std::string& stamp, std::string_view sheetText);
 
 // What a copy says about itself.
 struct RecoveryCopy {
@@ -108,6 +132,7 @@ struct BaseSnapshot {
   std::string FileStamp;
   int Mode = 0, SubMode = 0, BaseState = -1;
   std::vector<ComputedValue> ComputedValues;
+  std::string Origin;  // BaseRecovery::Origin
 };
 
 // One window's copy as a copy of the editor's own process writes it
@@ -124,6 +149,7 @@ struct RecoveryOrder {
   const okno2* Sheet = nullptr;
   std::string FileStamp;
   int Mode = 0, SubMode = 0, BaseState = -1;
+  std::string Origin;  // BaseRecovery::Origin
 };
 
 // The copies in `folder` left by runs of the editor that ended, oldest

@@ -146,6 +146,20 @@ int CellOpen(const uzel* row, int p) {
   return p;
 }
 
+// The border that closes the header cell of `r` over the end of `col`: the
+// column's own end, or the end of a later column that the cell spans on to;
+// 0 when the line is out of step with the columns there (no border at a
+// column's end).
+int HeaderCellEnd(const uzel* r, const uzel* col) {
+  const int q0 = col->EndPos;
+  if (r->At(q0) == kBorder) return q0;
+  const int end = CellEnd(r, q0);
+  if (end > Len(r)) return 0;
+  for (const uzel* c = col->Next; c; c = c->Next)
+    if (c->EndPos == end) return end;
+  return 0;
+}
+
 // Replaces the text of a body cell at once. The result is the one that
 // emptying the cell by deletions at its start and putting the text
 // character by character gives: while the cell is emptied the column
@@ -155,8 +169,10 @@ int CellOpen(const uzel* row, int p) {
 // table the other lines would be rewritten once per narrowing and once per
 // widening; here each of them is touched once, by the difference. Needs
 // every line in step with the column (as long as the table is wide, with a
-// border at the column's end, and a header cell ending there); returns
-// false, having changed nothing, when that does not hold.
+// border at the column's end, and a header cell ending there or spanning on
+// to the end of a later column, as the title over a whole base does: such a
+// cell gives and takes its blanks at its own end); returns false, having
+// changed nothing, when that does not hold.
 bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   if (row->HeadNo != 0 || !s.FirstRow || !s.LastCol) return false;
   const int width = s.LastCol->EndPos;
@@ -169,19 +185,28 @@ bool ReplaceBodyCell(Session& s, uzel* row, uzel* col, std::string_view text) {
   const int m = static_cast<int>(text.size());
   int narrowings = cw0 - 1;
   for (const uzel* r = s.FirstRow; r; r = r->Next) {
-    // Nothing narrows and the text fits: no other line changes.
+    // Nothing narrows and the text fits: no other line changes. A text as
+    // wide as the column widens it back by as much as it narrowed: no other
+    // line changes either, and with the whole width in view and a grid that
+    // grows no further the view ends alike.
     if (narrowings == 0 && m <= cw0) break;
+    if (m == cw0 && s.VisCols >= width && (!s.CurWin || s.CurWin->GridW >= s.CurWin->ClientW)) break;
     if (r == row) continue;
-    if (Len(r) != width || r->At(q0) != kBorder) return false;
+    if (Len(r) != width) return false;
     int open = p0;
+    int end = q0;
     if (r->HeadNo != 0) {
       open = CellOpen(r, q0 - 1);
       if (open > p0) return false;  // a border inside the column
+      end = HeaderCellEnd(r, col);
+      if (end == 0) return false;
+    } else if (r->At(q0) != kBorder) {
+      return false;
     }
     if (narrowings == 0) continue;
     int blanks = 0;
-    for (int p = q0 - 1; p > open && blanks < narrowings && r->At(p) == ' '; --p) ++blanks;
-    narrowings = std::min({narrowings, blanks, q0 - open - 2});
+    for (int p = end - 1; p > open && blanks < narrowings && r->At(p) == ' '; --p) ++blanks;
+    narrowings = std::min({narrowings, blanks, end - open - 2});
   }
   ReplaceCellInStep(s, row, col, text, narrowings);
   return true;
@@ -424,11 +449,13 @@ void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, 
     LineChunks relaid;
     for (uzel* r = s.FirstRow; r; r = r->Next) {
       if (r != row) {
+        // A header cell spanning on past the column changes at its own end.
+        const int end = r->HeadNo != 0 && r->At(q0) != kBorder ? std::max(q0, HeaderCellEnd(r, col)) : q0;
         if (delta < 0) {
-          r->Text.erase(static_cast<std::size_t>(q0 + delta - 1), static_cast<std::size_t>(-delta));
+          r->Text.erase(static_cast<std::size_t>(end + delta - 1), static_cast<std::size_t>(-delta));
         } else {
           relaid.MakeRoom(r->Text, static_cast<std::size_t>(delta));
-          r->Text.insert(static_cast<std::size_t>(q0 - 1), static_cast<std::size_t>(delta), ' ');
+          r->Text.insert(static_cast<std::size_t>(end - 1), static_cast<std::size_t>(delta), ' ');
         }
       }
       if (r->NodePos >= q0) r->NodePos += delta;

@@ -44,8 +44,10 @@ void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col);
 // caller that knows how far emptying the cell narrows its column (the
 // blanks at the column's end that every other line has, at most its width
 // less one) and whose lines are all in step with the column (as long as the
-// table is wide, a border at both ends of the column, no border inside it):
-// every line changes once, by the difference, whatever the widths.
+// table is wide, a border at both ends of the column, no border inside it;
+// a header cell may span on to the end of a later column, and then changes
+// at its own end): every line changes once, by the difference, whatever the
+// widths.
 void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings);
 // The engine: `text` is the edit box's new text (the clipboard text for cut
 // and paste), `caret` the caret position in the edit box.

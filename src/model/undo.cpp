@@ -370,13 +370,16 @@ bool SameList(const uzel* first, const std::vector<Img>& v) {
 }
 
 // The columns moved: they differ from `v` in more than the line number the
-// first column keeps (the header's end, which a row command moves).
+// first column keeps (the header's end, which a row command moves) and the
+// notes of a base window (a row command there renumbers them; the step
+// keeps the columns as they were and became).
 bool ColsMoved(const uzel* first, const std::vector<Img>& v) {
   std::size_t i = 0;
   for (const uzel* x = first; x; x = x->Next, ++i) {
     if (i >= v.size()) return true;
     Img m = v[i];
     m.LineGap = LineGapOf(*x);
+    m.Text = x->Text;
     if (!Same(*x, m)) return true;
   }
   return i != v.size();

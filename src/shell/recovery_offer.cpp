@@ -5,7 +5,11 @@
 #include <memory>
 #include <system_error>
 
+#include "base/column_notes.h"
 #include "files/velk_format.h"
+#include "model/cp1251.h"
+#include "model/editing.h"
+#include "model/nodes.h"
 #include "model/base_marks.h"
 #include "model/registry.h"
 #include "model/undo.h"
@@ -141,6 +145,26 @@ bool BaseIsOpen(const Session& s, const std::string& path) {
   return false;
 }
 
+// Any base record: an open base, active, parked or set aside.
+bool AnyBaseOpen(const Session& s) {
+  for (const okno2* r = s.FirstWin; r; r = r->NextWin)
+    if (r->Name.rfind(kBaseWindowName, 0) == 0 || r->Name.rfind(kStoredBaseName, 0) == 0) return true;
+  return false;
+}
+
+// The one open base is the active one, read from the file at `path`: no
+// other base is open, parked or set aside, and none is being defined.
+bool OnlyBaseIs(const Session& s, const std::string& path) {
+  const okno2* const sheet = RecordNamed(s, kStoredBaseName);
+  const okno2* const base = RecordNamed(s, kBaseWindowName);
+  if (!sheet || !base || sheet->FileName.empty() || s.BaseBuilding == 1 || !s.Menu.OpenBaseChecked) return false;
+  for (const okno2* r = s.FirstWin; r; r = r->NextWin)
+    if (r != sheet && r != base && (r->Name.rfind(kBaseWindowName, 0) == 0 || r->Name.rfind(kStoredBaseName, 0) == 0))
+      return false;
+  std::error_code ec;
+  return sheet->FileName == path || std::filesystem::equivalent(sheet->FileName, path, ec);
+}
+
 // The body rows of a sheet, counted from its last row up to the header.
 int BodyRows(const okno2& sheet) {
   int n = 0;
@@ -164,9 +188,11 @@ void Finish(Session& s, platform::TableWindows& w, okno2* base, const BaseRecove
   s.CurWin = base;
   LoadContext(s);
   StoreContext(s);
-  // Show formulas or values as the window did.
-  s.Shell.RadBut.Down = b.SubMode == kSubModeFormulas;
-  s.Shell.RadBut.Enabled = b.SubMode == kSubModeFormulas || b.SubMode == kSubModeValues;
+  // Show formulas or values as the window did; a definition has the button
+  // up and disabled.
+  const bool defining = DefiningNewBase(b.Mode);
+  s.Shell.RadBut.Down = !defining && b.SubMode == kSubModeFormulas;
+  s.Shell.RadBut.Enabled = !defining && (b.SubMode == kSubModeFormulas || b.SubMode == kSubModeValues);
   w.SendToMain(kMainButtonStates, 3, 0);
   w.Send(base->Handle, kMsgRepaint, kRepaintFull);
   w.Send(base->Handle, kMsgRepaint, kRepaintAfterGate);
@@ -228,6 +254,10 @@ bool RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
         o.SubMode = w->SubMode;
         o.BaseState = s.FirstWin ? s.FirstWin->BaseState : kBaseStateNone;
         o.Caption = aside && sheet && !sheet->FileName.empty() ? FileNameOf(sheet->FileName) : BaseName(s, *w);
+        // A new base defined from an open base comes back from that base.
+        if (!aside && w->Mode == kModeNewBaseFromOpen)
+          if (const okno2* from = RecordNamed(s, SetAsideBaseName(w->Handle)))
+            if (const okno2* fromSheet = SheetOf(s, *from)) o.Origin = fromSheet->FileName;
       }
       orders.push_back(std::move(o));
       state.Written.insert(h);
@@ -267,6 +297,7 @@ bool RecoveryTurn(Session& s, RecoveryWriter& writer, RecoveryState& state, std:
       b.SubMode = o.SubMode;
       b.BaseState = o.BaseState;
       b.ComputedValues = o.Window->ComputedValues;
+      b.Origin = std::move(o.Origin);
       writer.WriteBase(o.Handle, CaptureTable(*o.Window), std::move(b), std::move(o.Caption), now);
     }
   }
@@ -296,11 +327,39 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
     return BaseRestore::Damaged;
   std::unique_ptr<okno2> window = ReadApart(s, copy.Text, b.WindowColumns);
   if (!window || !MarksSound(*window)) return BaseRestore::Damaged;
-  // A new base defined from an open one needs the base it started from,
-  // which is not kept: its rows come back as a table.
-  if (b.Mode == kModeNewBaseFromOpen) return BaseRestore::AsTableNewBase;
   std::unique_ptr<okno2> sheet;
   if (!b.SheetText.empty() && !(sheet = ReadApart(s, b.SheetText, b.SheetColumns))) return BaseRestore::Damaged;
+
+  if (b.Mode == kModeNewBaseFromOpen) {
+    // A new base defined from an open one: defined again from that base,
+    // which is the active one (its own copy restored before) or opened from
+    // its file when no base is open. Where it is not known (a copy of an
+    // earlier run), gone, or another base is open, the rows come back as a
+    // table.
+    std::error_code ec;
+    if (b.Origin.empty()) return BaseRestore::AsTableNewBase;
+    if (!OnlyBaseIs(s, b.Origin)) {
+      if (AnyBaseOpen(s) || s.BaseBuilding == 1 || !std::filesystem::is_regular_file(b.Origin, ec) ||
+          !OpenBase(s, w, b.Origin) || !OnlyBaseIs(s, b.Origin))
+        return BaseRestore::AsTableNewBase;
+    }
+    // The window of the open base shows the definition.
+    const okno2* const from = RecordNamed(s, kBaseWindowName);
+    const int handle = from ? from->Handle : 0;
+    NewBase(s, w);
+    okno2* const base = RecordNamed(s, kBaseWindowName);
+    okno2* const stored = RecordNamed(s, kStoredBaseName);
+    if (!handle || !base || !stored || base->Mode != kModeNewBaseFromOpen || base->Handle != handle ||
+        !RecordNamed(s, SetAsideBaseName(base->Handle)))
+      return BaseRestore::AsTableNewBase;
+    if (sheet) {
+      TakeTable(s, *stored, *sheet);
+      stored->Modified = b.SheetModified ? 1 : 0;
+    }
+    TakeTable(s, *base, *window);
+    Finish(s, w, base, b, true);
+    return BaseRestore::RestoredNewBase;
+  }
 
   if (b.Mode == kModeNewBase) {
     // A new base: defined again in a window of its own, with no other base open.
@@ -332,6 +391,49 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   TakeTable(s, *base, *window);
   Finish(s, w, base, b, active);
   return unchanged ? BaseRestore::Restored : BaseRestore::RestoredOverChangedFile;
+}
+
+std::string GoneRecords(const RecoveryCopy& copy, std::size_t most) {
+  if (copy.Base.Gone.empty()) return {};
+  std::string out = kRecoveryGoneRows;
+  std::size_t n = 0;
+  for (const std::string& cells : copy.Base.Gone) {
+    if (++n > most) return out + "\n...";
+    const std::vector<std::string> texts = SplitRowCells(cells);
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string t = texts[i];
+      const std::size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+      t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+      if (i) line += " | ";
+      line += Cp1251ToUtf8(t);
+    }
+    out += "\n" + line;
+  }
+  return out;
+}
+
+std::string LostNotes(Session& s, const RecoveryCopy& copy, std::size_t most) {
+  bool any = false;
+  for (const auto& c : copy.Base.WindowColumns) any = any || !c.second.empty();
+  if (!any) return {};
+  const std::unique_ptr<okno2> w = ReadApart(s, copy.Text, copy.Base.WindowColumns);
+  if (!w) return {};
+  const uzel* const names = NamesRow(static_cast<const uzel*>(w->FirstRow));
+  std::string out = kRecoveryNotesLost;
+  std::size_t n = 0;
+  for (const uzel* c = w->FirstCol; c; c = c->Next) {
+    const std::string notes(c->Text);
+    for (const NoteEntry& e : SplitNotes(notes)) {
+      if (!e.Numeric) continue;
+      if (++n > most) return out + "\n...";
+      const uzel* row = w->FirstRow;
+      for (int i = 1; row && i < e.Number; ++i) row = row->Next;
+      out += "\n" + Cp1251ToUtf8(GetCellText(names, c)) + ": " + Cp1251ToUtf8(GetCellText(row, c)) +
+             " (было: " + Cp1251ToUtf8(NoteText(notes, e.Begin)) + ")";
+    }
+  }
+  return n > 0 ? out : std::string();
 }
 
 RecoveryCopy AsTableCopy(const RecoveryCopy& copy) {

@@ -31,8 +31,14 @@ inline constexpr const char* kRecoveryDamaged = "Копия несохранён
 // window of their own, never saved (followed by the base file's name).
 inline constexpr const char* kRecoveryBaseAsTable =
     "База не открывается: её несохранённые записи восстановлены в окно таблицы. База: ";
+// A new base that cannot be defined again: the base it was defined from is
+// not known, gone, or another base is open.
 inline constexpr const char* kRecoveryNewBaseAsTable =
-    "Новую базу нельзя восстановить, пока открыта другая база: её записи восстановлены в окно таблицы. База: ";
+    "Новую базу нельзя восстановить: её записи восстановлены в окно таблицы. База: ";
+// Follows either of them when the base window kept the values its edited key
+// cells held before (its column notes), which a table cannot hold: one line
+// "<column>: <value now> (было: <value before>)" per cell.
+inline constexpr const char* kRecoveryNotesLost = "\nПрежние значения изменённых ключей в таблице не сохраняются:";
 // The base file changed after the copy was written: the window's records go
 // into the base as it is now; records deleted in the run that ended are
 // still in it.
@@ -73,13 +79,20 @@ enum class BaseRestore {
   Restored,
   // The same over the base file as it is now, which changed after the copy
   // was written (kRecoveryBaseChanged): records the stored-base sheet had
-  // lost by deletion are not deleted again.
+  // lost by deletion are not deleted again (the file may hold other records
+  // under their keys now); they are named (GoneRecords) where the copy
+  // knows them.
   RestoredOverChangedFile,
-  // A new base never saved, open again as a new base being defined.
+  // A new base never saved, open again as a new base being defined; or a new
+  // base defined from an open base, defined again from that base (the active
+  // base read from the copy's origin, or opened from it when no base is
+  // open), the open base set aside as by the command.
   RestoredNewBase,
   // Not as a base: the base file is gone or does not open (kRecoveryBaseAsTable),
-  // or a new base cannot be defined now (kRecoveryNewBaseAsTable). The caller
-  // restores AsTableCopy(copy) as a table window never saved.
+  // or a new base cannot be defined now (kRecoveryNewBaseAsTable: another
+  // base is open, or the base it was defined from is not known or does not
+  // open). The caller restores AsTableCopy(copy) as a table window never
+  // saved and names what the table cannot keep (LostNotes).
   AsTable,
   AsTableNewBase,
   // The copy does not read back: reported as damaged, kept.
@@ -99,5 +112,19 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
 // A base copy as the copy of a table window never saved: the base window's
 // text with its row marks cleared, captioned after the base.
 RecoveryCopy AsTableCopy(const RecoveryCopy& copy);
+
+// Follows kRecoveryBaseChanged when the copy knows the records deleted
+// before the crash: one line per row, its cells separated by " | ".
+inline constexpr const char* kRecoveryGoneRows = "\nУдалите их снова:";
+
+// The rows of a base copy deleted before the crash (BaseRecovery::Gone):
+// kRecoveryGoneRows and their lines (UTF-8), at most `most` of them and
+// "..." for the rest; empty when the copy does not know them.
+std::string GoneRecords(const RecoveryCopy& copy, std::size_t most = 20);
+
+// What a base copy restored as a table loses: kRecoveryNotesLost and its
+// lines (UTF-8), at most `most` of them and "..." for the rest; empty when
+// the window kept no notes.
+std::string LostNotes(Session& s, const RecoveryCopy& copy, std::size_t most = 20);
 
 }  // namespace velk::shell

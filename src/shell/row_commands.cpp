@@ -33,8 +33,13 @@ constexpr const char* kCaptionBaseEmpty = "DB Empty.Input Dates";
 // The base window of the active base (its rows have the roles of a base).
 bool IsBaseWindow(const Session& s) { return s.CurWin && s.CurWin->Name == kBaseWindowName; }
 
-// The row after the names row: the condition row of a base window.
-uzel* ConditionRow(const Session& s) { return s.TopRow ? s.TopRow->Next : nullptr; }
+// The row after the names row: the condition row of a base window (the
+// names row found from the first row: the top of a view scrolled down the
+// records is a record).
+uzel* ConditionRow(const Session& s) {
+  uzel* const names = NamesRowOf(s.FirstRow);
+  return names ? names->Next : nullptr;
+}
 
 // A base window whose records are all gone shows only its names and
 // condition rows.
@@ -188,7 +193,7 @@ CommandOutcome DeleteRowCommand(Session& s, platform::TableWindows* windows) {
   }
   if (base && !BaseActionGate(s, kGateDeleteRow)) return {};
   // The names row and the condition row make the layout of a base.
-  if (base && (s.CurRow == s.TopRow || s.CurRow == cond)) return {};
+  if (base && cond && (s.CurRow == cond->Prev || s.CurRow == cond)) return {};
   if (!s.Shell.CutRow.Enabled || !EditBoxVisible(s)) return {};
   if (!DeleteRowAllowed(s)) return {};
 

@@ -167,10 +167,10 @@ void TMDIChild::SendMessage(int msg, int wParam) {
   // input of a base, or a base read into the window, is a barrier.
   const bool step = msg == kMsgInsertRow || msg == kMsgDeleteRow || msg == kMsgInsertColumn ||
                     msg == kMsgDeleteColumn || msg == kMsgCalculate;
-  // Inserting or deleting a row of a table changes only the lines of the
-  // current row's node (a base keeps more bookkeeping with its rows).
+  // Inserting or deleting a row changes only the lines of the current row's
+  // node (and in a base window the notes of its columns).
   const okno2* record = RecordWithHandle(s_, handle_);
-  const bool rows = (msg == kMsgInsertRow || msg == kMsgDeleteRow) && record && record->Name != kBaseWindowName;
+  const bool rows = msg == kMsgInsertRow || msg == kMsgDeleteRow;
   // So does a column inserted or deleted, as the engine tells what it does
   // to the lines.
   const bool columns = (msg == kMsgInsertColumn || msg == kMsgDeleteColumn) && record && record->Name != kBaseWindowName;
@@ -186,11 +186,12 @@ void TMDIChild::SendMessage(int msg, int wParam) {
     if (done.Repaint != 0) RepaintTable(done.Repaint);
     storedBaseChanged = done.StoredBaseChanged;
   }
-  if (step) EndEdit();
-  // The stored base does not come back with the window's rows.
+  // The stored base does not come back with the window's rows: the step
+  // is not even looked for.
   if (storedBaseChanged) {
     if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }
+  if (step) EndEdit();
   if (msg == kMsgBaseInput || msg == kMsgReadBase) {
     if (okno2* r = RecordWithHandle(s_, handle_)) UndoBarrier(*r);
   }

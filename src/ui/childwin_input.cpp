@@ -202,7 +202,7 @@ bool TMDIChild::FldTblKeyDown(QKeyEvent* e) {
   } keyStep{this, (key == kVkReturn && !IsBaseWindow(s_)) || key == kVkBack || key == kVkDelete || key == kVkInsert};
   // Enter, Backspace and Delete change the lines of the current row's node
   // (a line break, lines closing up) and the text of the cell.
-  const bool rowsKey = (key == kVkReturn || key == kVkBack || key == kVkDelete) && !IsBaseWindow(s_);
+  const bool rowsKey = key == kVkReturn || key == kVkBack || key == kVkDelete;
   if (keyStep.on) BeginEdit(rowsKey ? StepKind::Rows : StepKind::Edit);
   const bool base = GateDecides(s_);
   TableKeyDown(s_, host, key, ShiftOf(e->modifiers()), typed);

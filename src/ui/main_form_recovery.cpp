@@ -133,10 +133,10 @@ bool TMainForm::RestoreBaseCopy(const RecoveryCopy& copy) {
       if (!RestoreCopy(shell::AsTableCopy(copy))) return false;
       s_.Messages().Inform(std::string(done == shell::BaseRestore::AsTable ? shell::kRecoveryBaseAsTable
                                                                            : shell::kRecoveryNewBaseAsTable) +
-                           name);
+                           name + shell::LostNotes(s_, copy));
       return true;
     case shell::BaseRestore::RestoredOverChangedFile:
-      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name);
+      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name + shell::GoneRecords(copy));
       break;
     case shell::BaseRestore::Restored:
     case shell::BaseRestore::RestoredNewBase: break;

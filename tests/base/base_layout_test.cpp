@@ -101,6 +101,17 @@ TEST_F(LayoutTest, ComputedColumnsAreNumberColumnsWithAFormulaInTheFirstRecord) 
   EXPECT_TRUE(IsComputedColumn(s, test::Nth(s.FirstCol, 5), code));
   EXPECT_EQ(s.CurWin->Name, kBaseWindowName);
 
+  // A view scrolled down the records: the top row shown is no names row,
+  // the columns are computed as before.
+  ResetRegistry(s);
+  BuildBase(s, {"K", "Кол", "Цена", "Сумма", "DTNow"}, {"C", "F", "F", "F", "D"},
+            {{1, {"a", "1", "2", "Кол*Цена", ""}}, {1, {"b", "2", "3", "", ""}}, {1, {"c", "4", "5", "", ""}},
+             {1, {"d", "6", "7", "", ""}}, {1, {"e", "8", "9", "", ""}}});
+  s.ScrollY = 4;
+  s.TopRow = test::Nth(s.FirstRow, 5);  // the fourth record at the top of the view
+  EXPECT_TRUE(IsComputedColumn(s, test::Nth(s.FirstCol, 3), code));
+  EXPECT_FALSE(IsComputedColumn(s, test::Nth(s.FirstCol, 2), code));
+
   // Without records nothing is computed.
   ResetRegistry(s);
   BuildBase(s, {"K", "Кол", "Сумма"}, {"C", "F", "F"}, {});

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "model/base_marks.h"
 #include "model/nodes.h"
 #include "model/registry.h"
 #include "support/scripted_platform.h"
@@ -141,6 +145,98 @@ TEST_F(RenumberNotesTest, AnEntryWithoutANumberStopsTheWalkAndLeavesItsColumn) {
   EXPECT_EQ(err, 0);
   EXPECT_EQ(Col(0)->Text, "#x#9?;#5#9B0;");
   EXPECT_EQ(Col(1)->Text, "#5#9c0;");
+}
+
+
+// The renumbering as it reads literally: first a walk down the rows after
+// `row` for an edited one, then every entry from the first moved row's
+// number on renumbered (an entry without a number among them stops it).
+void RenumberNotesLiterally(Session& s, int delta, int& err, uzel* col, uzel* row) {
+  err = 0;
+  if (!row || !col || !row->Next || !s.FirstCol) return;
+  bool anyNotes = false;
+  for (const uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) anyNotes = anyNotes || !c->Text.empty();
+  if (!anyNotes) return;
+  bool edited = false;
+  for (const uzel* r = row->Next; r; r = r->Next) {
+    if (EditMark(r) == kRowEdited || EditMark(r) == kRowChangedScrollable) {
+      edited = true;
+      break;
+    }
+    if (r == s.LastRow) break;
+  }
+  if (!edited) return;
+  const int from = CountNodesBefore(row->Next) - (delta > 0 ? 1 : 0) + 1;
+  for (uzel* c = s.FirstCol; c && c->Seq != 0; c = c->Next) {
+    if (!c->Text.empty()) {
+      const std::string t(c->Text);
+      const std::vector<NoteEntry> entries = SplitNotes(t);
+      bool moving = false;
+      for (const NoteEntry& e : entries) {
+        moving = moving || (e.Numeric && e.Number >= from);
+        if (moving && !e.Numeric) {
+          err = -12;
+          return;
+        }
+      }
+      std::string out;
+      for (const NoteEntry& e : entries) {
+        if (!e.Numeric || e.Number < from) {
+          out.append(t, e.Begin, e.End - e.Begin);
+          continue;
+        }
+        out.append(t, e.Begin, e.NumberBegin - e.Begin);
+        out += std::to_string(e.Number + delta);
+        out.append(t, e.NumberEnd, e.End - e.NumberEnd);
+      }
+      c->Text = out;
+    }
+    if (c == s.LastFixedCol) break;
+  }
+}
+
+// The renumbering looks at the rows below only when some entry would move;
+// whatever the marks, the notes and the row, it gives what the literal walk
+// gives.
+TEST_F(RenumberNotesTest, GivesWhatTheLiteralWalkGives) {
+  std::mt19937 rng(17);
+  const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto notes = [&] {
+    std::string t;
+    for (int k = pick(4); k > 0; --k) {
+      if (pick(9) == 0) t += "#x#9?;";
+      else t += "#" + std::to_string(1 + pick(8)) + "#9v" + std::to_string(pick(10)) + ";";
+    }
+    return t;
+  };
+  for (int run = 0; run < 400; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int marks[6] = {0, pick(4), pick(4), pick(4), pick(4), pick(4)};
+    const std::string l1 = notes(), l2 = notes();
+    const int at = pick(6);
+    const int delta = pick(2) ? +1 : -1;
+    std::string literal[2];
+    int literalErr = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      ResetRegistry(s);
+      Tree(2);
+      for (int i = 0; i < 6; ++i) Row(i)->StartPos = marks[i];
+      Col(0)->Text = l1;
+      Col(1)->Text = l2;
+      int err = 5;
+      if (pass == 0) {
+        RenumberNotesLiterally(s, delta, err, Col(0), Row(at));
+        literal[0] = std::string(Col(0)->Text);
+        literal[1] = std::string(Col(1)->Text);
+        literalErr = err;
+      } else {
+        RenumberNotes(s, delta, err, Col(0), Row(at));
+        EXPECT_EQ(err, literalErr);
+        EXPECT_EQ(std::string(Col(0)->Text), literal[0]);
+        EXPECT_EQ(std::string(Col(1)->Text), literal[1]);
+      }
+    }
+  }
 }
 
 }  // namespace

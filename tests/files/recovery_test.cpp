@@ -68,6 +68,7 @@ TEST(RecoveryCopyTest, ABaseCopyKeepsItsSheetNotesAndStateAndRefusesEveryDamage)
   b.WindowColumns = {{'C', "#4#9\xc0\xed;#6#9a;b;"}, {'4', ""}, {0, "\n \x01"}};
   b.SheetColumns = {{'F', ""}};
   b.ComputedValues = {{2, "\xd1\xf3\xec", "12,50"}, {0, "", ""}};
+  b.Origin = "/b/\xd1old.bdt";
   const std::string bytes = EncodeBaseRecoveryCopy("/b/stock.bdt", "stock.bdt", 99, "the window\r\n", b);
   RecoveryCopy c;
   ASSERT_TRUE(DecodeRecoveryCopy(bytes, c));
@@ -88,6 +89,7 @@ TEST(RecoveryCopyTest, ABaseCopyKeepsItsSheetNotesAndStateAndRefusesEveryDamage)
   EXPECT_EQ(c.Base.ComputedValues[0].Place, 2);
   EXPECT_EQ(c.Base.ComputedValues[0].Name, "\xd1\xf3\xec");
   EXPECT_EQ(c.Base.ComputedValues[0].Value, "12,50");
+  EXPECT_EQ(c.Base.Origin, b.Origin);
 
   // Damage that keeps the checksum right is refused by what the header says.
   auto with = [&](const std::string& from, const std::string& to) {
@@ -313,6 +315,40 @@ TEST_F(RecoveryWriterTest, TheForkedCopiesAreTheTablesAsTheyWereAtTheCall) {
   EXPECT_EQ(c.Base.SheetModified, 1);
   EXPECT_EQ(c.Base.WindowColumns[0].second, "#4#9old;");
   EXPECT_EQ(c.Base.ComputedValues.size(), 1u);
+}
+
+// The rows a sheet lost since its file was written: known only while the
+// file has the stamp the sheet went with and the sheet is the file's rows in
+// order less some; the keys of the levels above a deleted sub-row are filled
+// in from the rows above it.
+TEST_F(RecoveryWriterTest, TheRowsASheetLostSinceItsFileWasWritten) {
+  fs::create_directories(dir);
+  const std::string path = dir + "/b.bdt";
+  const std::string head = "TCTB,0,0,40\r\n1,5,9\r\n";
+  const std::string names = "0,0,0,0,1,0,0,3#0Name#0Code#0\r\n";
+  const std::string a = "0,0,0,0,1,0,0,5#0East#01   #0\r\n";
+  const std::string a2 = "0,0,0,0,5,0,0,6#0    #02   #0\r\n";
+  const std::string b = "0,0,0,0,1,0,0,7#0West#01   #0\r\n";
+  const std::string end = "<Notadrt>\r\n";
+  WriteBytes(path, head + names + a + a2 + b + end);
+  const std::string stamp = BaseFileStamp(path);
+  const std::string renumbered = "0,0,0,0,1,0,0,5#0West#01   #0\r\n";  // a deletion renumbers the rows after it
+  const struct {
+    const char* what;
+    std::string sheet, stamp;
+    std::vector<std::string> gone;
+  } cases[] = {
+      {"a sub-row deleted", head + names + a + b + end, stamp, {"#0East#02   #0"}},
+      {"a node deleted, the rows after it renumbered", head + names + renumbered + end, stamp,
+       {"#0East#01   #0", "#0East#02   #0"}},
+      {"nothing deleted", head + names + a + a2 + b + end, stamp, {}},
+      {"a row the file does not have", head + names + a + "0,0,0,0,1,0,0,7#0North#01#0\r\n" + end, stamp, {}},
+      {"the rows in another order", head + names + b + a + end, stamp, {}},
+      {"the file written since", head + names + a + end, stamp + "x", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GoneRows(path, c.stamp, c.sheet), c.gone) << c.what;
+  EXPECT_TRUE(GoneRows(dir + "/none.bdt", stamp, head + end).empty());
+  EXPECT_EQ(SplitRowCells("#{2}ab#0c d#0#0"), (std::vector<std::string>{"ab", "c d", ""}));
 }
 
 TEST_F(RecoveryWriterTest, LeftoverCopiesOfEndedRunsOldestFirstDamagedOnesMarked) {

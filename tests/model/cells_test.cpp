@@ -190,7 +190,28 @@ TEST_F(CellsTest, SetCellTextGivesWhatItsStepsOneByOneGive) {
                                      {0, 2, 1, 4, "|   |  |K22   |"},
                                      {0, 0, 5, 6, "|   |b |      |"},
                                      {0, 0, 1, 8, "|Bcd|c |K3    |"}};
+  // A title over the whole table, as every base has, and one that spans the
+  // scrollable columns only; the second has fewer blanks at its end than the
+  // column could narrow by.
+  const std::vector<RowSpec> titled = {{1, 0, 4, 1, "|Title of all    |"},
+                                       {0, 0, 1, 3, "|A |abc   |1     |"},
+                                       {0, 0, 1, 5, "|  |x     |22    |"}};
+  const std::vector<RowSpec> titledTight = {{1, 0, 4, 1, "|Hd|Long titlex  |"},
+                                            {0, 0, 1, 3, "|A |ab    |1     |"},
+                                            {0, 0, 1, 5, "|  |x     |      |"}};
+  // A header line out of step with the columns: its border falls inside the
+  // last column.
+  const std::vector<RowSpec> crooked = {{1, 0, 4, 1, "|Hd|Title    |   |"},
+                                        {0, 0, 1, 3, "|A |abc   |1     |"},
+                                        {0, 0, 1, 5, "|  |x     |22    |"}};
   const Case cases[] = {
+      {"under a title over all, narrows", {1, 4, 11, 18}, titled, 1, 1, "q"},
+      {"under a title over all, widens", {1, 4, 11, 18}, titled, 2, 1, "a longer text"},
+      {"under a title over all, a level", {1, 4, 11, 18}, titled, 1, 0, "ROOT"},
+      {"under a title over all, the last column", {1, 4, 11, 18}, titled, 2, 2, ""},
+      {"a title with few blanks at its end", {1, 4, 11, 18}, titledTight, 1, 1, ""},
+      {"a title with few blanks at its end, widens", {1, 4, 11, 18}, titledTight, 2, 1, "seven77"},
+      {"a header line out of step", {1, 4, 11, 18}, crooked, 1, 1, ""},
       {"widens", {1, 4, 8, 11}, small, 1, 1, "hello"},
       {"narrows", {1, 4, 8, 11}, small, 2, 1, ""},
       {"stays", {1, 4, 8, 11}, small, 1, 1, "xyz"},
@@ -201,6 +222,8 @@ TEST_F(CellsTest, SetCellTextGivesWhatItsStepsOneByOneGive) {
       {"a column the header line spans", {1, 4, 8, 14}, spanning, 2, 1, "wide text"},
       {"a header cell", {1, 4, 8, 14}, spanning, 1, 2, "c"},
       {"narrows then widens", {1, 5, 8, 15}, tree, 1, 2, "ABCDEFGHIJ"},
+      {"narrows and widens back to the same width", {1, 5, 8, 15}, tree, 1, 2, "ABCDEF"},
+      {"as wide as a column under a title over all", {1, 4, 11, 18}, titled, 1, 1, "sixsix"},
       {"a level: node positions move", {1, 5, 8, 15}, tree, 4, 0, "B"},
       {"a level, wider", {1, 5, 8, 15}, tree, 1, 0, "ROOT A"},
       {"a group's second line", {1, 5, 8, 15}, tree, 2, 2, ""},

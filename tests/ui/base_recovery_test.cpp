@@ -255,7 +255,9 @@ TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
     second.p.messages.answers = {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Yes};
     second.form->StartRecovery();
     ASSERT_EQ(second.p.messages.shown.size(), 2u);
-    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base);
+    // The record deleted before the crash is named, with the key it had.
+    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base +
+                                                   shell::kRecoveryGoneRows + "\nВосток | 7 | Шайбы |  | 0,40 |  | ?");
     ui::TMDIChild* bw = second.form->ActiveTableWindow();
     ASSERT_NE(bw, nullptr);
     okno2* restored = RecordWithHandle(second.s, bw->Handle());
@@ -292,7 +294,9 @@ TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
     second.p.messages.answers = {MsgAnswer::Yes};
     second.form->StartRecovery();
     ASSERT_EQ(second.p.messages.shown.size(), 2u + g.readerMessages);
-    EXPECT_EQ(second.p.messages.shown.back().text, std::string(shell::kRecoveryBaseAsTable) + base);
+    // The changed key's value before its edit is named: a table does not keep it.
+    EXPECT_EQ(second.p.messages.shown.back().text, std::string(shell::kRecoveryBaseAsTable) + base +
+                                                       shell::kRecoveryNotesLost + "\nКод: 14 (было: 4)");
     ui::TMDIChild* tw = second.form->ActiveTableWindow();
     ASSERT_NE(tw, nullptr);
     okno2* table = RecordWithHandle(second.s, tw->Handle());
@@ -337,8 +341,12 @@ TEST_F(BaseRecoveryTest, ANewBaseNeverSavedComesBackAsANewBase) {
 }
 
 // A new base being defined from an open base with unsaved edits: the open
-// base, set aside meanwhile, has a copy of its own and comes back as the
-// open base; the definition comes back as a table.
+// base, set aside meanwhile, has a copy of its own and comes back first; the
+// definition is made again from it and gets its copy's rows, marks and notes;
+// ending it brings the open base back with its edits, as in the first run.
+// Without the open base's copy (it had nothing unsaved) the base is opened
+// from its file. A copy that does not say which base it was defined from (of
+// an earlier run), or whose base is gone, comes back as a table.
 TEST_F(BaseRecoveryTest, ABaseSetAsideForANewBaseKeepsItsOwnCopy) {
   form->StartRecovery();
   p.dialogs.answers.push_back(base);
@@ -353,42 +361,100 @@ TEST_F(BaseRecoveryTest, ABaseSetAsideForANewBaseKeepsItsOwnCopy) {
   TakeFront();
   ASSERT_EQ(rec->Mode, kModeNewBaseFromOpen);
   ASSERT_NE(RecordNamed(s, SetAsideBaseName(handle)), nullptr);
+  TypeInto(1, 2, "X");  // the definition edited: a name
+  ASSERT_EQ(rec->Modified, 1);
+  const std::string definition = WindowState(*rec);
+  const std::string aside = WindowState(*RecordNamed(s, SetAsideBaseName(handle)));
+  const Strings definitionRows = BaseRows(*rec);
   form->RecoveryTurnNow();
   form->Recovery->Flush();
   ASSERT_TRUE(fs::exists(form->Recovery->PathFor(-handle)));
   ASSERT_TRUE(fs::exists(form->Recovery->PathFor(handle)));
-  PlaceCopy(ReadBytes(form->Recovery->PathFor(-handle)));
-  WriteBytes(Folder() + "/100_1-8.rec", ReadBytes(form->Recovery->PathFor(handle)));
-
-  Editor second(state);
-  second.p.messages.answers = {MsgAnswer::Yes};
-  second.form->StartRecovery();
-  ASSERT_EQ(second.p.messages.Texts().size(), 2u);
-  EXPECT_EQ(second.p.messages.Texts()[1], std::string(shell::kRecoveryNewBaseAsTable) + "As NewBD");
-  okno2* restored = RecordNamed(second.s, kBaseWindowName);
-  ASSERT_NE(restored, nullptr);
-  EXPECT_EQ(WindowState(*restored), before);
-  EXPECT_EQ(restored->Modified, 1);
-  ui::TMDIChild* tw = second.form->ActiveTableWindow();
-  ASSERT_NE(tw, nullptr);
-  EXPECT_EQ(RecordWithHandle(second.s, tw->Handle())->Name, "Wnd" + std::to_string(tw->Handle()));
-  EXPECT_FALSE(fs::exists(Folder() + "/100_1-7.rec"));
-  EXPECT_FALSE(fs::exists(Folder() + "/100_1-8.rec"));
-
-  // The definition ends: the base is its window's again, and so is its copy.
+  const std::string asideCopy = ReadBytes(form->Recovery->PathFor(-handle));
+  const std::string definitionCopy = ReadBytes(form->Recovery->PathFor(handle));
+  RecoveryCopy c;
+  ASSERT_TRUE(DecodeRecoveryCopy(definitionCopy, c));
+  EXPECT_EQ(c.Base.Origin, base);
+  c.Base.Origin.clear();
+  const std::string earlierRunsCopy = EncodeBaseRecoveryCopy(c.FileName, c.Caption, c.Time, c.Text, c.Base);
+  // The first run ends its definition: where the second one must come to.
   form->Recovery->Flush();
   s.CurWin = rec;
   w->SendMessage(ui::kMsgCreateBase, 4);
   TakeFront();
   ASSERT_EQ(rec->Name, kBaseWindowName);
-  form->RecoveryMarks.Changed.insert(handle);
-  form->RecoveryTurnNow();
-  form->Recovery->Flush();
-  EXPECT_FALSE(fs::exists(form->Recovery->PathFor(-handle)));
-  EXPECT_TRUE(fs::exists(form->Recovery->PathFor(handle)));
-  RecoveryCopy c;
-  ASSERT_TRUE(DecodeRecoveryCopy(ReadBytes(form->Recovery->PathFor(handle)), c));
-  EXPECT_EQ(c.Base.Mode, kModeEditing);
+  const std::string ended = WindowState(*rec);
+  ASSERT_EQ(ended, before);
+
+  const struct {
+    const char* what;
+    std::string first, second;  // the copies left, the open base's first
+    bool baseGone;
+    bool asDefinition;
+  } cases[] = {
+      {"both copies", asideCopy, definitionCopy, false, true},
+      {"the definition's copy alone", definitionCopy, "", false, true},
+      {"a copy of an earlier run", asideCopy, earlierRunsCopy, false, false},
+      {"the base gone", definitionCopy, "", true, false},
+  };
+  const std::string pristine = ReadBytes(base);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.baseGone) fs::remove(base);
+    PlaceCopy(k.first);
+    if (!k.second.empty()) WriteBytes(Folder() + "/100_1-8.rec", k.second);
+    Editor second(state);
+    second.p.messages.answers = {MsgAnswer::Yes};
+    second.form->StartRecovery();
+    EXPECT_FALSE(fs::exists(Folder() + "/100_1-7.rec"));
+    EXPECT_FALSE(fs::exists(Folder() + "/100_1-8.rec"));
+    okno2* restored = RecordNamed(second.s, kBaseWindowName);
+    if (!k.asDefinition) {
+      ASSERT_EQ(second.p.messages.Texts().size(), 2u);
+      EXPECT_EQ(second.p.messages.Texts()[1], std::string(shell::kRecoveryNewBaseAsTable) + "As NewBD");
+      ui::TMDIChild* tw = second.form->ActiveTableWindow();
+      ASSERT_NE(tw, nullptr);
+      okno2* table = RecordWithHandle(second.s, tw->Handle());
+      EXPECT_EQ(table->Name, "Wnd" + std::to_string(tw->Handle()));
+      EXPECT_EQ(BaseRows(*table), definitionRows);
+      if (!k.baseGone) {
+        // The open base came back from its own copy.
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(WindowState(*restored), before);
+      }
+      continue;
+    }
+    ASSERT_EQ(second.p.messages.Texts().size(), 1u);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(WindowState(*restored), definition);
+    EXPECT_EQ(restored->Modified, 1);
+    EXPECT_EQ(second.s.BaseBuilding, 1);
+    EXPECT_TRUE(second.form->NewBase1->isChecked());
+    ui::TMDIChild* bw = second.form->ActiveTableWindow();
+    ASSERT_NE(bw, nullptr);
+    EXPECT_EQ(bw->Handle(), restored->Handle);
+    okno2* parked = RecordNamed(second.s, SetAsideBaseName(restored->Handle));
+    ASSERT_NE(parked, nullptr);
+    if (!k.second.empty()) {
+      EXPECT_EQ(WindowState(*parked), aside);
+    }
+    // Both are written again by the next turn: the definition and the base
+    // set aside (when it holds unsaved edits).
+    second.form->Recovery->Flush();
+    EXPECT_TRUE(fs::exists(second.form->Recovery->PathFor(restored->Handle)));
+    EXPECT_EQ(fs::exists(second.form->Recovery->PathFor(-restored->Handle)), !k.second.empty());
+    // Ending the definition brings back the open base as the first run had it.
+    second.s.CurWin = restored;
+    bw->SendMessage(ui::kMsgCreateBase, 4);
+    okno2* back = RecordNamed(second.s, kBaseWindowName);
+    ASSERT_NE(back, nullptr);
+    if (!k.second.empty()) {
+      EXPECT_EQ(WindowState(*back), ended);
+    } else {
+      EXPECT_EQ(back->Mode, kModeEditing);
+    }
+    EXPECT_EQ(ReadBytes(base), pristine);
+  }
 }
 
 // A damaged base copy is reported and kept, whether its bytes were damaged
