@@ -9,6 +9,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_pass.h"
 
 namespace velk {
 
@@ -1165,17 +1166,25 @@ bool StepRowsHold(const okno2& w, const Step& st, bool back) {
 // before it is put: where a line is not as the pass left it (the table
 // changed without a step), the passes put so far are taken back and
 // nothing is done.
-bool PutPasses(okno2& w, UndoHistory& h, const Step& st, bool back) {
+// The passes go over every row, in parts on a few threads in a large table
+// (as the engine made them).
+bool PutPasses(const Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const int n = static_cast<int>(st.Passes.size());
-  const auto put = [&w](const LineEdits& pass, bool forward) {
-    int i = 0;
-    for (uzel* x = w.FirstRow; x; x = x->Next, ++i) EditLine(x->Text, x->NodePos, i, pass, forward);
+  const int rows = w.LastRow ? NodeIndex(w.LastRow) + 1 : 0;
+  const auto put = [&](const LineEdits& pass, bool forward) {
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int) {
+      ForEachRowOf(span, [&](uzel* x, int i) { EditLine(x->Text, x->NodePos, i, pass, forward); });
+    });
   };
   for (int k = 0; k < n; ++k) {
     const LineEdits& pass = *st.Passes[static_cast<std::size_t>(back ? n - 1 - k : k)];
-    int i = 0;
-    bool fits = true;
-    for (const uzel* x = w.FirstRow; x && fits; x = x->Next, ++i) fits = EditFits(x->Text, i, pass, !back);
+    std::vector<char> astray(static_cast<std::size_t>(RowPassParts(s, rows)), 0);
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int part) {
+      bool fits = true;
+      ForEachRowOf(span, [&](const uzel* x, int i) { fits = fits && EditFits(x->Text, i, pass, !back); });
+      astray[static_cast<std::size_t>(part)] = !fits;
+    });
+    const bool fits = std::find(astray.begin(), astray.end(), 1) == astray.end();
     if (!fits) {
       for (int j = k - 1; j >= 0; --j) put(*st.Passes[static_cast<std::size_t>(back ? n - 1 - j : j)], back);
       return false;
@@ -1238,7 +1247,7 @@ bool UndoOne(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true) ||
-      (!h.Done.back().Passes.empty() && !PutPasses(w, h, h.Done.back(), true))) {
+      (!h.Done.back().Passes.empty() && !PutPasses(s, w, h, h.Done.back(), true))) {
     Forget(h);
     return false;
   }
@@ -1255,7 +1264,7 @@ bool RedoOne(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false) ||
-      (!h.Undone.back().Passes.empty() && !PutPasses(w, h, h.Undone.back(), false))) {
+      (!h.Undone.back().Passes.empty() && !PutPasses(s, w, h, h.Undone.back(), false))) {
     Forget(h);
     return false;
   }

@@ -158,6 +158,34 @@ TEST_F(RowPassTest, APassEditsEveryRowOnceWhereTheIndexCannotTell) {
   }
 }
 
+// Undo checks every line in parts before it puts any pass back: a line
+// changed without a step in the last part leaves the whole table as it is.
+TEST_F(RowPassTest, UndoInPartsPutsNothingBackIntoATableChangedWithoutAStep) {
+  s.RowPassThreads = 4;
+  s.RowPassRows = 1;
+  for (const Command command : {Command::Insert, Command::Delete}) {
+    SCOPED_TRACE(command == Command::Insert ? "insert" : "delete");
+    okno2& w = *Tree(700);
+    s.CurRow = Row(300);
+    s.CurCol = Col(4);
+    s.CursorX = s.CurCol->StartPos + 1;
+    StoreContext(s);
+    BeginStep(s, w, StepKind::Columns);
+    LoadContext(s);
+    int result = 0;
+    if (command == Command::Insert) InsertColumn(s, result);
+    else DeleteColumn(s);
+    StoreContext(s);
+    EndStep(s, w);
+    LoadContext(s);
+    Row(650)->Text = Row(650)->Text.str() + " ";
+    const Strings changed = Lines(w);
+    EXPECT_FALSE(Undo(s, w));
+    EXPECT_EQ(Lines(w), changed);
+    EXPECT_FALSE(CanUndo(w));
+  }
+}
+
 // The parts: at most as many as the session allows, each of at least its
 // rows, one for a small table.
 TEST_F(RowPassTest, ThePartsOfAPass) {
