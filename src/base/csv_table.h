@@ -1,7 +1,7 @@
 // A table as comma-separated values and back: the export writes one record
 // per body line of a table, the import builds a table (or a base) from the
-// records of a CSV file. Both work on window records of the model; files are
-// read and written whole.
+// records of a CSV file. Both work on window records of the model; the
+// import reads its file whole, the export writes its file record by record.
 //
 // Export: the header line is the names row when the table is a base or a
 // table copy of one, otherwise the texts of the last header row (a header

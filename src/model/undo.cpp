@@ -761,9 +761,33 @@ void LineEdits::AddRun(int row, int at, std::string_view taken, std::string_view
   if (pieces_.empty()) pieces_.emplace_back();
   Piece& piece = pieces_.back();
   runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, static_cast<int>(pieces_.size()) - 1,
-                   piece.Taken.size(), piece.Shifted.size(), std::string(put)});
+                   piece.Taken.size(), piece.Shifted.size(), false, std::string(put)});
   piece.Taken += taken;
-  piece.Shifted.push_back(shift != 0);
+}
+
+void LineEdits::AddRows(int first, int count, int at, int taken, std::string_view put, int shift, std::size_t size,
+                        std::size_t takenFrom) {
+  if (count <= 0) return;
+  Piece& piece = pieces_.back();
+  const int n = static_cast<int>(size);
+  if (!runs_.empty()) {
+    LineEditRun& r = runs_.back();
+    if (r.First + r.Count == first && r.At == at && r.Size == n && r.Taken == taken &&
+        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Piece + 1 == static_cast<int>(pieces_.size()) &&
+        SamePut(r.Put, put)) {
+      if (!r.Bits && shift != r.Shift) {
+        r.Bits = true;
+        r.BitFrom = piece.Shifted.size();
+        piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(r.Count), r.Shift != 0);
+      }
+      if (r.Bits) piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(count), shift != 0);
+      r.Count += count;
+      if (shift != 0) r.Shift = shift;
+      return;
+    }
+  }
+  runs_.push_back({first, count, at, taken, shift, n, static_cast<int>(pieces_.size()) - 1, takenFrom,
+                   piece.Shifted.size(), false, std::string(put)});
 }
 
 void LineEdits::Append(LineEdits&& later) {
@@ -778,10 +802,9 @@ void LineEdits::Append(LineEdits&& later) {
   later.pieces_.clear();
 }
 
-void LineEdits::Reserve(std::size_t rows, std::size_t taken) {
+void LineEdits::Reserve(std::size_t taken) {
   if (pieces_.empty()) pieces_.emplace_back();
   pieces_.back().Taken.reserve(pieces_.back().Taken.size() + taken);
-  pieces_.back().Shifted.reserve(pieces_.back().Shifted.size() + rows);
 }
 
 std::size_t LineEdits::Bytes() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/base_layout.h"
 #include "base/column_notes.h"
 #include "files/velk_format.h"
 #include "model/cp1251.h"
@@ -321,7 +322,72 @@ std::string RecoveryQuestion(const std::vector<RecoveryCopy>& copies) {
   return text + kRecoveryAsk;
 }
 
-BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy) {
+namespace {
+
+// The rows of the current record (the stored-base sheet, its context loaded)
+// as BaseRecovery::Gone has them: their cells as the file holds them, the
+// empty cells before the first one that is not filled from the rows above.
+std::vector<std::pair<uzel*, std::string>> FilledRows(Session& s) {
+  std::vector<std::pair<uzel*, std::string>> out;
+  std::vector<std::string> above;
+  const auto blank = [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; };
+  for (uzel* r = s.FirstRow; r; r = r->Next) {
+    std::string text;
+    if (!EncodeRowCells(*s.CurWin, *r, text)) text.clear();
+    const std::vector<std::string> cells = SplitRowCells(text);
+    std::string g;
+    bool leading = true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      leading = leading && blank(cells[i]);
+      g += "#0";
+      g += leading && i < above.size() ? above[i] : cells[i];
+    }
+    out.emplace_back(r, g + "#0");
+    if (above.size() < cells.size()) above.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (!blank(cells[i])) above[i] = cells[i];
+  }
+  return out;
+}
+
+// Deletes again from `stored` the rows of `gone` it holds as they were
+// deleted (see RestoreBaseCopy).
+void RepeatDeletions(Session& s, okno2& stored, const std::vector<std::string>& gone, DeletionsRepeated& d) {
+  okno2* const keep = s.CurWin;
+  s.CurWin = &stored;
+  LoadContext(s);
+  for (const std::string& g : gone) {
+    uzel* const types = TypesRowOf(s.FirstRow);
+    uzel* const first = types ? types->Next : nullptr;
+    uzel* match = nullptr;
+    int matches = 0;
+    for (const auto& [row, cells] : FilledRows(s))
+      if (cells == g) {
+        match = row;
+        ++matches;
+      }
+    if (matches != 1 || !first || match == first || !match->Next || NodeIndex(match) <= NodeIndex(first)) {
+      d.Kept.push_back(g);
+      continue;
+    }
+    s.CurRow = match;
+    s.CurCol = s.LastFixedCol;
+    s.CursorX = s.CurCol->StartPos + 1;
+    DeleteRow(s);
+    stored.Modified = 1;
+    d.Deleted.push_back(g);
+  }
+  s.CurRow = s.FirstRow;
+  s.CurCol = s.FirstCol;
+  s.ScrollX = s.ScrollY = 0;
+  StoreContext(s);
+  s.CurWin = keep;
+}
+
+}  // namespace
+
+BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy,
+                            DeletionsRepeated* deletions) {
   const BaseRecovery& b = copy.Base;
   if (!copy.IsBase || copy.Damaged || (!KnownMode(b.Mode) && b.Mode != kModeNewBaseFromOpen))
     return BaseRestore::Damaged;
@@ -386,6 +452,11 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   if (unchanged) {
     TakeTable(s, *stored, *sheet);
     stored->Modified = b.SheetModified ? 1 : 0;
+  } else if (b.SheetModified) {
+    DeletionsRepeated d;
+    d.Unknown = b.Gone.empty();
+    RepeatDeletions(s, *stored, b.Gone, d);
+    if (deletions) *deletions = std::move(d);
   }
   const bool active = window->Name == kBaseWindowName;
   TakeTable(s, *base, *window);
@@ -393,11 +464,16 @@ BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const Recover
   return unchanged ? BaseRestore::Restored : BaseRestore::RestoredOverChangedFile;
 }
 
-std::string GoneRecords(const RecoveryCopy& copy, std::size_t most) {
-  if (copy.Base.Gone.empty()) return {};
-  std::string out = kRecoveryGoneRows;
+std::string ChangedFileMessage(const std::string& name, const DeletionsRepeated& d) {
+  return kRecoveryBaseChanged + name + GoneRecords(kRecoveryDeletedAgain, d.Deleted) +
+         GoneRecords(kRecoveryGoneRows, d.Kept) + (d.Unknown ? kRecoveryGoneUnknown : "");
+}
+
+std::string GoneRecords(const char* title, const std::vector<std::string>& rows, std::size_t most) {
+  if (rows.empty()) return {};
+  std::string out = title;
   std::size_t n = 0;
-  for (const std::string& cells : copy.Base.Gone) {
+  for (const std::string& cells : rows) {
     if (++n > most) return out + "\n...";
     const std::vector<std::string> texts = SplitRowCells(cells);
     std::string line;

@@ -40,11 +40,15 @@ inline constexpr const char* kRecoveryNewBaseAsTable =
 // "<column>: <value now> (было: <value before>)" per cell.
 inline constexpr const char* kRecoveryNotesLost = "\nПрежние значения изменённых ключей в таблице не сохраняются:";
 // The base file changed after the copy was written: the window's records go
-// into the base as it is now; records deleted in the run that ended are
-// still in it.
+// into the base as it is now. The records deleted in the run that ended are
+// deleted again where the base still holds them as they were deleted
+// (kRecoveryDeletedAgain); the others stay in it (kRecoveryGoneRows, or
+// kRecoveryGoneUnknown where the copy does not know them).
 inline constexpr const char* kRecoveryBaseChanged =
     "Файл базы изменён после сохранения копии. Изменённые и новые записи восстановлены и войдут в базу при общем "
-    "вводе; записи, удалённые до сбоя, остались в базе: ";
+    "вводе: ";
+inline constexpr const char* kRecoveryDeletedAgain = "\nЗаписи, удалённые до сбоя, удалены снова:";
+inline constexpr const char* kRecoveryGoneUnknown = "\nЗаписи, удалённые до сбоя, остались в базе.";
 
 // What the editor knows about its windows' copies.
 struct RecoveryState {
@@ -71,6 +75,8 @@ void RecoveryWindowClosed(RecoveryWriter& writer, RecoveryState& state, int hand
 // The question about the copies that can be used: their files (or captions)
 // and times of the last change, in local time.
 std::string RecoveryQuestion(const std::vector<RecoveryCopy>& copies);
+
+struct DeletionsRepeated;
 
 // What became of a base window's copy.
 enum class BaseRestore {
@@ -107,7 +113,14 @@ enum class BaseRestore {
 // write). A new base is made by the new-base command, with no other base
 // open. The texts are read before anything is opened: a copy they refuse
 // opens nothing. The records are current and their context loaded.
-BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy);
+// Over a base file changed since the copy, each record the copy knows as
+// deleted before the crash (BaseRecovery::Gone) is deleted again from the
+// stored base where it holds exactly one row with the same cells, its keys
+// written above it included, and that row is not its first record (whose
+// formulas the deletion would ask about) nor its last one; the others stay
+// (`deletions`, when given, tells which).
+BaseRestore RestoreBaseCopy(Session& s, platform::TableWindows& w, const RecoveryCopy& copy,
+                            DeletionsRepeated* deletions = nullptr);
 
 // A base copy as the copy of a table window never saved: the base window's
 // text with its row marks cleared, captioned after the base.
@@ -115,12 +128,24 @@ RecoveryCopy AsTableCopy(const RecoveryCopy& copy);
 
 // Follows kRecoveryBaseChanged when the copy knows the records deleted
 // before the crash: one line per row, its cells separated by " | ".
-inline constexpr const char* kRecoveryGoneRows = "\nУдалите их снова:";
+inline constexpr const char* kRecoveryGoneRows =
+    "\nЗаписи, удалённые до сбоя, остались в базе, так как она хранит их теперь иначе; удалите их снова:";
 
-// The rows of a base copy deleted before the crash (BaseRecovery::Gone):
-// kRecoveryGoneRows and their lines (UTF-8), at most `most` of them and
-// "..." for the rest; empty when the copy does not know them.
-std::string GoneRecords(const RecoveryCopy& copy, std::size_t most = 20);
+// Rows as BaseRecovery::Gone holds them, after `title`: one line each
+// (UTF-8), at most `most` of them and "..." for the rest; empty for none.
+std::string GoneRecords(const char* title, const std::vector<std::string>& rows, std::size_t most = 20);
+
+// What became of the records deleted before the crash, when a base comes
+// back over a base file changed since its copy (RestoredOverChangedFile).
+struct DeletionsRepeated {
+  std::vector<std::string> Deleted;  // deleted again from the stored base
+  std::vector<std::string> Kept;     // still in it: not as they were deleted
+  bool Unknown = false;              // records were deleted; the copy does not know which
+};
+
+// The message of RestoredOverChangedFile: kRecoveryBaseChanged, the base's
+// name and what became of the deletions.
+std::string ChangedFileMessage(const std::string& name, const DeletionsRepeated& d);
 
 // What a base copy restored as a table loses: kRecoveryNotesLost and its
 // lines (UTF-8), at most `most` of them and "..." for the rest; empty when

@@ -122,7 +122,8 @@ void TMainForm::OfferRecovery() {
 
 bool TMainForm::RestoreBaseCopy(const RecoveryCopy& copy) {
   FormWindows windows(*this);
-  const shell::BaseRestore done = shell::RestoreBaseCopy(s_, windows, copy);
+  shell::DeletionsRepeated deletions;
+  const shell::BaseRestore done = shell::RestoreBaseCopy(s_, windows, copy, &deletions);
   Mirror();
   const std::string name = copy.FileName.empty() ? copy.Caption : copy.FileName;
   switch (done) {
@@ -136,7 +137,7 @@ bool TMainForm::RestoreBaseCopy(const RecoveryCopy& copy) {
                            name + shell::LostNotes(s_, copy));
       return true;
     case shell::BaseRestore::RestoredOverChangedFile:
-      s_.Messages().Inform(std::string(shell::kRecoveryBaseChanged) + name + shell::GoneRecords(copy));
+      s_.Messages().Inform(shell::ChangedFileMessage(name, deletions));
       break;
     case shell::BaseRestore::Restored:
     case shell::BaseRestore::RestoredNewBase: break;

@@ -238,26 +238,46 @@ TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
   LeaveCopyOfFront();
   const Strings rows = BaseRows(*rec);
   const std::string pristine = ReadBytes(ExamplePath("stock.bdt"));
-  std::string changed = pristine;
-  std::string from, to;
-  Utf8ToCp1251("Болты М8", from);
-  Utf8ToCp1251("Болты М9", to);
-  const std::size_t at = changed.find(from);
-  ASSERT_NE(at, std::string::npos);
-  changed.replace(at, from.size(), to);
+  auto changedBy = [&](const char* a, const char* b) {
+    std::string changed = pristine, from, to;
+    Utf8ToCp1251(a, from);
+    Utf8ToCp1251(b, to);
+    const std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << a;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  // The copy of an earlier run, which does not know the rows it deleted.
+  RecoveryCopy older;
+  ASSERT_TRUE(DecodeRecoveryCopy(copyBytes, older));
+  ASSERT_EQ(older.Base.Gone.size(), 1u);
+  older.Base.Gone.clear();
+  const std::string olderCopy = EncodeBaseRecoveryCopy(older.FileName, older.Caption, older.Time, older.Text, older.Base);
 
-  {
-    // Changed: the base opens as it is now, the window gets its edits back;
-    // the record deleted before the crash is still in the file.
-    WriteBytes(base, changed);
-    PlaceCopy(copyBytes);
+  // Changed: the base opens as it is now, the window gets its edits back;
+  // the record deleted before the crash is deleted again where the file
+  // still holds it as it was, else it stays and is named with its keys.
+  const std::string shaibyRow = "\nВосток | 7 | Шайбы |  | 0,40 |  | ?";
+  const struct {
+    const char* what;
+    std::string file, copy, said, shaiby;
+  } changes[] = {
+      {"another record changed", changedBy("Болты М8", "Болты М9"), copyBytes,
+       shell::kRecoveryDeletedAgain + shaibyRow, ""},
+      {"the deleted record changed", changedBy("#00,40#0", "#00,45#0"), copyBytes, shell::kRecoveryGoneRows + shaibyRow,
+       "|7|Шайбы||0,45"},
+      {"a copy that does not know its deletions", changedBy("Болты М8", "Болты М9"), olderCopy,
+       shell::kRecoveryGoneUnknown, "|7|Шайбы||0,40"},
+  };
+  for (const auto& k : changes) {
+    SCOPED_TRACE(k.what);
+    WriteBytes(base, k.file);
+    PlaceCopy(k.copy);
     Editor second(state);
     second.p.messages.answers = {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Yes};
     second.form->StartRecovery();
     ASSERT_EQ(second.p.messages.shown.size(), 2u);
-    // The record deleted before the crash is named, with the key it had.
-    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base +
-                                                   shell::kRecoveryGoneRows + "\nВосток | 7 | Шайбы |  | 0,40 |  | ?");
+    EXPECT_EQ(second.p.messages.shown[1].text, std::string(shell::kRecoveryBaseChanged) + base + k.said);
     ui::TMDIChild* bw = second.form->ActiveTableWindow();
     ASSERT_NE(bw, nullptr);
     okno2* restored = RecordWithHandle(second.s, bw->Handle());
@@ -268,12 +288,21 @@ TEST_F(BaseRecoveryTest, ABaseFileChangedOrGoneBeforeTheRestore) {
     const Strings file = BaseFileRows(base);
     std::string all;
     for (const std::string& r : file) all += r + "\n";
-    EXPECT_NE(all.find("Болты М9"), std::string::npos) << all;   // the other's change
     EXPECT_NE(all.find("Запад|1|Винты|575,00|"), std::string::npos) << all;  // the edited record
     EXPECT_NE(all.find("|9,00|Заклёпки|40,00|"), std::string::npos) << all;  // the new one
     EXPECT_NE(all.find("Центр|14,00|Клей"), std::string::npos) << all;       // the changed key
     EXPECT_EQ(all.find("Центр|4|"), std::string::npos) << all;
-    EXPECT_NE(all.find("Шайбы"), std::string::npos) << all;      // not deleted again
+    EXPECT_NE(all.find(k.file.find("\xcc\x39") != std::string::npos ? "Болты М9" : "Болты М8"), std::string::npos)
+        << all;  // the other's change
+    if (k.shaiby.empty()) {
+      EXPECT_EQ(all.find("Шайбы"), std::string::npos) << all;  // deleted again
+    } else {
+      EXPECT_NE(all.find(k.shaiby), std::string::npos) << all;  // kept as the file has it
+    }
+    // Nothing else went.
+    EXPECT_EQ(file.size(), BaseFileRows(base).size());
+    EXPECT_NE(all.find("Гайки М8"), std::string::npos) << all;
+    EXPECT_NE(all.find("Дюбели"), std::string::npos) << all;
   }
 
   const struct {

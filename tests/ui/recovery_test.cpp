@@ -89,6 +89,24 @@ TEST(RecoveryChild, EditsUntilKilled) {
   }
   ASSERT_TRUE(fs::exists(copy));
   form.Recovery->Flush();
+  if (base && std::getenv("VELK_RECOVERY_DEFINE")) {
+    // VELK_RECOVERY_DEFINE: a new base defined from the open one, edited,
+    // until both copies (the definition's and the open base's) are written.
+    const int h = form.ActiveTableWindow()->Handle();
+    form.NewBase->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(s.CurWin->Mode, kModeNewBaseFromOpen);
+    TypeInto(form.ActiveTableWindow(), QStringLiteral("W"));
+    RecoveryCopy c;
+    for (int i = 0; i < 1000 && !(fs::exists(form.Recovery->PathFor(-h)) && DecodeRecoveryCopy(ReadBytes(copy), c) &&
+                                  c.Base.Mode == kModeNewBaseFromOpen);
+         ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(c.Base.Mode, kModeNewBaseFromOpen);
+    form.Recovery->Flush();
+  }
   WriteBytes(ready, "ready");
   // VELK_RECOVERY_BUSY: a turn after every edit, so that a copy is being
   // written most of the time.
@@ -149,7 +167,8 @@ class RecoveryTest : public StartedShell {
   // its copy is written.
   // `busy`: killed while a copy is being written (the editor's process
   // writing it dies with the editor).
-  void KillAnEditorWhileItEdits(const std::string& file, bool busy = false) {
+  // `define`: a base, a new base being defined from it when killed.
+  void KillAnEditorWhileItEdits(const std::string& file, bool busy = false, bool define = false) {
     const std::string original = ReadBytes(file);
     const std::string ready = dir + "/ready";
     std::vector<std::string> env;
@@ -158,6 +177,7 @@ class RecoveryTest : public StartedShell {
     env.push_back("VELK_RECOVERY_TABLE=" + file);
     env.push_back("VELK_RECOVERY_READY=" + ready);
     if (busy) env.push_back("VELK_RECOVERY_BUSY=1");
+    if (define) env.push_back("VELK_RECOVERY_DEFINE=1");
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -195,7 +215,7 @@ class RecoveryTest : public StartedShell {
     EXPECT_TRUE(gone);
     // The user's file is as it was: the copy is elsewhere.
     EXPECT_EQ(ReadBytes(file), original);
-    ASSERT_EQ(Copies().size(), 1u);
+    ASSERT_EQ(Copies().size(), define ? 2u : 1u);
   }
 
   std::string state, table;
@@ -287,6 +307,35 @@ TEST_F(RecoveryTest, ABaseKilledInTheMiddleOfItsEditsComesBackAsTheBaseAndIsWrit
   EXPECT_EQ(p.messages.shown[1].text, "Сохранить изменения? stock.bdt");
   EXPECT_NE(ReadBytes(base).find("ZQ"), std::string::npos);
   EXPECT_EQ(rec->Modified, 0);
+}
+
+// An editor killed while a new base is defined from an open base with
+// unsaved edits: the open base comes back with its edits, set aside, and the
+// definition is made from it again with its own.
+TEST_F(RecoveryTest, ANewBaseDefinedFromAnOpenBaseComesBackDefinedFromItAfterAKill) {
+  const std::string base = dir + "/stock.bdt";
+  WriteBytes(base, ReadBytes(ExamplePath("stock.bdt")));
+  const std::string original = ReadBytes(base);
+  ASSERT_NO_FATAL_FAILURE(KillAnEditorWhileItEdits(base, false, true));
+
+  p.messages.answers = {platform::MsgAnswer::Yes};
+  form->StartRecovery();
+  ASSERT_EQ(p.messages.shown.size(), 1u);
+  okno2* definition = RecordNamed(s, kBaseWindowName);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->Mode, kModeNewBaseFromOpen);
+  EXPECT_EQ(definition->Modified, 1);
+  EXPECT_NE(Joined(*definition).find("W"), std::string::npos);
+  EXPECT_EQ(s.BaseBuilding, 1);
+  okno2* aside = RecordNamed(s, SetAsideBaseName(definition->Handle));
+  ASSERT_NE(aside, nullptr);
+  EXPECT_NE(Joined(*aside).find("ZQ"), std::string::npos);
+  EXPECT_EQ(ReadBytes(base), original);
+  // Both have copies of this run; the ones left over are gone.
+  form->Recovery->Flush();
+  const std::vector<std::string> copies = Copies();
+  ASSERT_EQ(copies.size(), 2u);
+  for (const std::string& c : copies) EXPECT_EQ(c.rfind(form->Recovery->Run() + "-", 0), 0u) << c;
 }
 
 TEST_F(RecoveryTest, NoKeepsTheCopiesCancelDeletesThemADamagedOneIsReportedAndKept) {
