@@ -1,8 +1,4 @@
 #include "model/row_pass.h"
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +16,6 @@ namespace {
 constexpr unsigned kMostThreads = 8;
 
 int ThreadsFor(const Session& s) {
-  if (const char* e = getenv("VELK_T")) return atoi(e);
   if (s.RowPassThreads > 0) return s.RowPassThreads;
   const unsigned machine = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(machine, 1u, kMostThreads));
@@ -103,7 +98,6 @@ void ForRowSpans(const Session& s, uzel* first, int index, int count,
   const auto run = [&](int part) {
     const RowSpan& span = spans[static_cast<std::size_t>(part)];
     std::vector<uzel*>& mine = rows[static_cast<std::size_t>(part)];
-    auto t0 = std::chrono::steady_clock::now();
     try {
       const uzel* next = part + 1 < n ? spans[static_cast<std::size_t>(part) + 1].First : nullptr;
       mine.reserve(span.Count >= 0 ? static_cast<std::size_t>(span.Count) : static_cast<std::size_t>(count / n + 1));
@@ -113,17 +107,10 @@ void ForRowSpans(const Session& s, uzel* first, int index, int count,
     } catch (...) {
       astray = true;
     }
-    auto t1 = std::chrono::steady_clock::now();
     found.arrive_and_wait();
-    auto t2 = std::chrono::steady_clock::now();
-    timespec c1; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
     if (astray) return;
     try {
       work(RowSpan{span.First, span.Index, static_cast<int>(mine.size()), mine.data()}, part);
-      auto t3 = std::chrono::steady_clock::now();
-      timespec c3; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c3);
-      auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-      if (getenv("VELK_TM")) std::fprintf(stderr, "TM part %d collect %.2f wait %.2f work %.2f cpu %.2f\n", part, ms(t0, t1), ms(t1, t2), ms(t2, t3), (c3.tv_sec - c1.tv_sec) * 1e3 + (c3.tv_nsec - c1.tv_nsec) / 1e6);
     } catch (...) {
       errors[static_cast<std::size_t>(part)] = std::current_exception();
     }
