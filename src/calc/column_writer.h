@@ -55,14 +55,17 @@ class ColumnWriter {
     const int length = s_.LastCol ? s_.LastCol->EndPos : 0;
     int i = 0;
     for (uzel* r = s_.FirstRow; r; r = r->Next, ++i) {
-      if (static_cast<int>(r->Text.size()) != length || r->At(col->StartPos) != kBorder ||
-          r->At(col->EndPos) != kBorder)
-        inStep_ = false;
+      if (static_cast<int>(r->Text.size()) != length) inStep_ = false;
       if (r->HeadNo != 0) {
+        // A header cell over the column: no border inside it, and its end
+        // at the column's end or at the end of a later column it spans on
+        // to (a title over the whole base).
         for (int p = col->StartPos + 1; p < col->EndPos && inStep_; ++p)
           if (r->At(p) == kBorder) inStep_ = false;
+        if (inStep_ && HeaderCellEnd(r, col) == 0) inStep_ = false;
         continue;
       }
+      if (r->At(col->StartPos) != kBorder || r->At(col->EndPos) != kBorder) inStep_ = false;
       width_[static_cast<std::size_t>(i)] = ContentWidth(r);
       Count(width_[static_cast<std::size_t>(i)], +1);
     }
@@ -190,7 +193,7 @@ class ColumnWriter {
   std::vector<int> width_;  // content width of every line of the column
   std::vector<int> count_;  // body lines by content width
   int widest_ = 0;
-  bool inStep_ = false;  // every line as long as the table with the column's borders and none inside
+  bool inStep_ = false;  // every line as long as the table with the column's borders (a header cell may span on) and none inside
   bool wrote_ = false;
 };
 

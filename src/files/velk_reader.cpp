@@ -567,7 +567,7 @@ struct ParsedFile {
 bool PutRowText(ParsedFile& f, uzel& row, std::string_view cells, const Borders& b, Needs* needs = nullptr,
                 bool* wellFormed = nullptr) {
   if (!BuildRowText(row, cells, b, f.line, needs, wellFormed)) return false;
-  f.lines.Put(row.Text, f.line);
+  f.lines.Put(row.Text, f.line, kReadLineRoom);
   return true;
 }
 

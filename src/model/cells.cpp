@@ -146,20 +146,6 @@ int CellOpen(const uzel* row, int p) {
   return p;
 }
 
-// The border that closes the header cell of `r` over the end of `col`: the
-// column's own end, or the end of a later column that the cell spans on to;
-// 0 when the line is out of step with the columns there (no border at a
-// column's end).
-int HeaderCellEnd(const uzel* r, const uzel* col) {
-  const int q0 = col->EndPos;
-  if (r->At(q0) == kBorder) return q0;
-  const int end = CellEnd(r, q0);
-  if (end > Len(r)) return 0;
-  for (const uzel* c = col->Next; c; c = c->Next)
-    if (c->EndPos == end) return end;
-  return 0;
-}
-
 // Replaces the text of a body cell at once. The result is the one that
 // emptying the cell by deletions at its start and putting the text
 // character by character gives: while the cell is emptied the column
@@ -434,6 +420,28 @@ void KeepTypingInView(Session& s, const uzel* col) {
 }
 
 }  // namespace
+
+// The border that closes the header cell of `r` over the end of `col`: the
+// column's own end, or the end of a later column that the cell spans on to;
+// 0 when the line is out of step with the columns there (no border at a
+// column's end).
+int HeaderCellEnd(const uzel* r, const uzel* col) {
+  const int q0 = col->EndPos;
+  if (r->At(q0) == kBorder) return q0;
+  // A cell over very many columns is left to the steps one by one: looking
+  // for its end would cost a walk over those columns at every write.
+  constexpr int kMostSpanned = 64;
+  int p = q0 + 1;
+  int spanned = 0;
+  for (const uzel* c = col->Next; c && spanned < kMostSpanned; c = c->Next, ++spanned) {
+    if (c->EndPos > Len(r)) return 0;
+    for (; p < c->EndPos; ++p)
+      if (r->At(p) == kBorder) return 0;  // a border inside a column
+    if (r->At(c->EndPos) == kBorder) return c->EndPos;
+    p = c->EndPos + 1;
+  }
+  return 0;
+}
 
 void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings) {
   const int width = s.LastCol->EndPos;

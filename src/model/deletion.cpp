@@ -44,7 +44,8 @@ void InsertBlanksAt(uzel* row, int p, int count) {
 
 // EraseAt of the row of index `index`, told to the pass `edits` with the
 // NodePos change `shift` made with it.
-void EraseAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
+template <class Edits>
+void EraseAt(uzel* row, int p, int count, Edits& edits, int index, int shift) {
   std::string_view taken;
   if (p >= 1 && p <= Len(row) && count > 0)
     taken = std::string_view(row->Text).substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
@@ -54,7 +55,8 @@ void EraseAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift
 }
 
 // InsertBlanksAt, told the same way.
-void InsertBlanksAt(uzel* row, int p, int count, LineEdits& edits, int index, int shift) {
+template <class Edits>
+void InsertBlanksAt(uzel* row, int p, int count, Edits& edits, int index, int shift) {
   const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
   static constexpr char kBlanks[] = "                                                                ";
   const std::string many = n < sizeof kBlanks ? std::string() : std::string(n, ' ');
@@ -162,12 +164,14 @@ std::array<LineEdits, N> EditRowsFrom(Session& s, uzel* h, Edit edit, std::size_
   std::vector<std::array<LineEdits, N>> parts(static_cast<std::size_t>(RowPassParts(s, rows)));
   ForRowSpans(s, h, index, rows, [&](const RowSpan& span, int part) {
     std::array<LineEdits, N>& passes = parts[static_cast<std::size_t>(part)];
+    std::array<LineEditsWriter, N> writers;
+    for (std::size_t k = 0; k < N; ++k) writers[k].Attach(passes[k]);
     const std::size_t count =
         static_cast<std::size_t>(span.Count < 0 ? std::max(rows - (span.Index - index), 0) : span.Count);
     // Only the first pass takes characters out.
-    for (std::size_t k = 0; k < N; ++k) passes[k].Reserve(count, k == 0 ? count * takenPerRow : 0);
+    passes[0].Reserve(count * takenPerRow);
     LineChunks relaid;
-    ForEachRowOf(span, [&](uzel* r, int i) { edit(r, i, passes, relaid); });
+    ForEachRowOf(span, [&](uzel* r, int i) { edit(r, i, writers, relaid); });
   });
   std::array<LineEdits, N> passes;
   for (auto& part : parts)
@@ -182,7 +186,7 @@ void EraseColumnFrom(Session& s, uzel* h, const GoingColumn& g, bool leftBorder)
   const int from = leftBorder ? g.p0 : g.p0 + 1;
   auto passes = EditRowsFrom<1>(
       s, h,
-      [&g, from](uzel* r, int index, std::array<LineEdits, 1>& edits, LineChunks&) {
+      [&g, from](uzel* r, int index, std::array<LineEditsWriter, 1>& edits, LineChunks&) {
         EraseAt(r, from, g.w, edits[0], index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
       },
       static_cast<std::size_t>(g.w));
@@ -223,7 +227,7 @@ void EraseColumnUnderSpanningCells(Session& s, uzel* h, const GoingColumn& g, bo
   const int from = leftBorder ? g.p0 : g.p0 + 1;
   auto passes = EditRowsFrom<2>(
       s, h,
-      [&g, from, at, extra](uzel* r, int index, std::array<LineEdits, 2>& edits, LineChunks& relaid) {
+      [&g, from, at, extra](uzel* r, int index, std::array<LineEditsWriter, 2>& edits, LineChunks& relaid) {
         EraseAt(r, from, g.w, edits[0], index, g.fixed && r->NodePos >= g.q0 ? -g.w : 0);
         if (extra <= 0) return;  // the spanning cells give up the whole width
         relaid.MakeRoom(r->Text, static_cast<std::size_t>(extra));

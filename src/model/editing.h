@@ -49,6 +49,11 @@ void SetCellText(Session& s, const std::string& text, uzel* row, uzel* col);
 // at its own end): every line changes once, by the difference, whatever the
 // widths.
 void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, int narrowings);
+// The border that closes the header cell of `row` over the end of `col`:
+// the column's own end, or the end of a later column that the cell spans on
+// to; 0 when the line is out of step with the columns there, or the cell
+// spans on over very many columns.
+int HeaderCellEnd(const uzel* row, const uzel* col);
 // The engine: `text` is the edit box's new text (the clipboard text for cut
 // and paste), `caret` the caret position in the edit box.
 void WriteCellText(Session& s, const std::string& text, uzel*& row, uzel*& col, int caret, int key);

@@ -199,6 +199,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
   struct Told {
     std::vector<WidenedRun> runs;
     LineEdits edits;
+    LineEditsWriter writer{edits};
   };
   // One line: `put` goes in after the cell that spans the place, `c` the
   // column of that cell (the first line's cell when `top`, else found in
@@ -226,7 +227,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
     r->Text.insert(static_cast<std::size_t>(at), *put);
     const int shift = moved <= r->NodePos ? grow : 0;
     if (shift != 0) r->NodePos += shift;
-    if (width == 2) told.edits.Add(index, at, {}, *put, shift, r->Text.size());
+    if (width == 2) told.writer.Add(index, at, {}, *put, shift, r->Text.size());
     if (width == 1) {
       std::vector<WidenedRun>& runs = told.runs;
       if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
@@ -244,6 +245,7 @@ void InsertColumnText(Session& s, int width, int blanks) {
     LineChunks relaid;
     for (; r && r != g && r->HeadNo != 0 && piece != &withBorder; r = r->Next, ++index)
       edit(r, index, c, piece, relaid, told);
+    told.writer.Flush();
   }
   if (r) {
     const int rest = s.LastRow ? NodeIndex(s.LastRow) + 1 - index : 0;
@@ -251,10 +253,10 @@ void InsertColumnText(Session& s, int width, int blanks) {
     uzel* const from = c;
     ForRowSpans(s, r, index, rest, [&](const RowSpan& span, int part) {
       Told& mine = parts[static_cast<std::size_t>(part)];
-      if (width == 2) mine.edits.Reserve(static_cast<std::size_t>(std::max(span.Count, 0)), 0);
       LineChunks relaid;
       uzel* col = from;
       ForEachRowOf(span, [&](uzel* row, int i) { edit(row, i, col, &withBorder, relaid, mine); });
+      mine.writer.Flush();
     });
     // The parts joined in row order, as one pass would have told them.
     for (Told& part : parts) {

@@ -19,6 +19,12 @@ namespace velk {
 // string by itself would leave it).
 inline constexpr std::size_t kLineRoom = 16;
 
+// Room every line of a table read from a file keeps: a column inserted (a
+// border and a blank in every line) or a character typed into a full cell
+// then finds its room in place, so the first such command after opening a
+// large table moves no line. Two bytes a row.
+inline constexpr std::size_t kReadLineRoom = 2;
+
 // A line of a chunk: the chunk is found from the line's address (chunks are
 // aligned to their size) and counts the lines it holds, so that a line may
 // move to another record or be freed in any order; the last line out frees

@@ -9,6 +9,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_pass.h"
 
 namespace velk {
 
@@ -786,9 +787,33 @@ void LineEdits::AddRun(int row, int at, std::string_view taken, std::string_view
   if (pieces_.empty()) pieces_.emplace_back();
   Piece& piece = pieces_.back();
   runs_.push_back({row, 1, at, static_cast<int>(taken.size()), shift, n, static_cast<int>(pieces_.size()) - 1,
-                   piece.Taken.size(), piece.Shifted.size(), std::string(put)});
+                   piece.Taken.size(), piece.Shifted.size(), false, std::string(put)});
   piece.Taken += taken;
-  piece.Shifted.push_back(shift != 0);
+}
+
+void LineEdits::AddRows(int first, int count, int at, int taken, std::string_view put, int shift, std::size_t size,
+                        std::size_t takenFrom) {
+  if (count <= 0) return;
+  Piece& piece = pieces_.back();
+  const int n = static_cast<int>(size);
+  if (!runs_.empty()) {
+    LineEditRun& r = runs_.back();
+    if (r.First + r.Count == first && r.At == at && r.Size == n && r.Taken == taken &&
+        (shift == 0 || r.Shift == 0 || r.Shift == shift) && r.Piece + 1 == static_cast<int>(pieces_.size()) &&
+        SamePut(r.Put, put)) {
+      if (!r.Bits && shift != r.Shift) {
+        r.Bits = true;
+        r.BitFrom = piece.Shifted.size();
+        piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(r.Count), r.Shift != 0);
+      }
+      if (r.Bits) piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(count), shift != 0);
+      r.Count += count;
+      if (shift != 0) r.Shift = shift;
+      return;
+    }
+  }
+  runs_.push_back({first, count, at, taken, shift, n, static_cast<int>(pieces_.size()) - 1, takenFrom,
+                   piece.Shifted.size(), false, std::string(put)});
 }
 
 void LineEdits::Append(LineEdits&& later) {
@@ -803,10 +828,9 @@ void LineEdits::Append(LineEdits&& later) {
   later.pieces_.clear();
 }
 
-void LineEdits::Reserve(std::size_t rows, std::size_t taken) {
+void LineEdits::Reserve(std::size_t taken) {
   if (pieces_.empty()) pieces_.emplace_back();
   pieces_.back().Taken.reserve(pieces_.back().Taken.size() + taken);
-  pieces_.back().Shifted.reserve(pieces_.back().Shifted.size() + rows);
 }
 
 std::size_t LineEdits::Bytes() const {
@@ -1190,17 +1214,25 @@ bool StepRowsHold(const okno2& w, const Step& st, bool back) {
 // before it is put: where a line is not as the pass left it (the table
 // changed without a step), the passes put so far are taken back and
 // nothing is done.
-bool PutPasses(okno2& w, UndoHistory& h, const Step& st, bool back) {
+// The passes go over every row, in parts on a few threads in a large table
+// (as the engine made them).
+bool PutPasses(const Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const int n = static_cast<int>(st.Passes.size());
-  const auto put = [&w](const LineEdits& pass, bool forward) {
-    int i = 0;
-    for (uzel* x = w.FirstRow; x; x = x->Next, ++i) EditLine(x->Text, x->NodePos, i, pass, forward);
+  const int rows = w.LastRow ? NodeIndex(w.LastRow) + 1 : 0;
+  const auto put = [&](const LineEdits& pass, bool forward) {
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int) {
+      ForEachRowOf(span, [&](uzel* x, int i) { EditLine(x->Text, x->NodePos, i, pass, forward); });
+    });
   };
   for (int k = 0; k < n; ++k) {
     const LineEdits& pass = *st.Passes[static_cast<std::size_t>(back ? n - 1 - k : k)];
-    int i = 0;
-    bool fits = true;
-    for (const uzel* x = w.FirstRow; x && fits; x = x->Next, ++i) fits = EditFits(x->Text, i, pass, !back);
+    std::vector<char> astray(static_cast<std::size_t>(RowPassParts(s, rows)), 0);
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int part) {
+      bool fits = true;
+      ForEachRowOf(span, [&](const uzel* x, int i) { fits = fits && EditFits(x->Text, i, pass, !back); });
+      astray[static_cast<std::size_t>(part)] = !fits;
+    });
+    const bool fits = std::find(astray.begin(), astray.end(), 1) == astray.end();
     if (!fits) {
       for (int j = k - 1; j >= 0; --j) put(*st.Passes[static_cast<std::size_t>(back ? n - 1 - j : j)], back);
       return false;
@@ -1264,7 +1296,7 @@ bool UndoOne(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true) ||
-      (!h.Done.back().Passes.empty() && !PutPasses(w, h, h.Done.back(), true))) {
+      (!h.Done.back().Passes.empty() && !PutPasses(s, w, h, h.Done.back(), true))) {
     Forget(h);
     return false;
   }
@@ -1281,7 +1313,7 @@ bool RedoOne(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false) ||
-      (!h.Undone.back().Passes.empty() && !PutPasses(w, h, h.Undone.back(), false))) {
+      (!h.Undone.back().Passes.empty() && !PutPasses(s, w, h, h.Undone.back(), false))) {
     Forget(h);
     return false;
   }

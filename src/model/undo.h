@@ -99,9 +99,9 @@ void NoteRowsChanged(Session& s);
 // One pass of the editing engine over the lines of the current table, as
 // runs of rows that had the same edit: at line index At (0-based) Taken
 // characters taken out (each row's own, kept one after the other in the
-// buffer of the run's piece) and Put put in, NodePos moved by Shift where
-// the row's bit says so (rows of a tree alternate), and the line left Size
-// characters long. Rows the pass did not change have no run. The rows come
+// buffer of the run's piece) and Put put in, NodePos moved by Shift (in
+// every row of the run, or where the row's bit says so when the run has
+// bits: rows of a tree alternate), and the line left Size characters long. Rows the pass did not change have no run. The rows come
 // in order. A pass made in parts (rows on several threads) keeps each
 // part's characters as a piece of its own, so that joining the parts moves
 // no characters.
@@ -110,6 +110,7 @@ struct LineEditRun {
   int Piece = 0;              // the piece that holds the run's characters and bits
   std::size_t TakenFrom = 0;  // where the run's characters are in its piece
   std::size_t BitFrom = 0;    // where the run's rows' bits are
+  bool Bits = false;          // a bit a row, else every row moved by Shift
   std::string Put;
 };
 class LineEdits {
@@ -124,11 +125,17 @@ class LineEdits {
           r.Taken == static_cast<int>(taken.size()) && (shift == 0 || r.Shift == 0 || r.Shift == shift) &&
           r.Piece + 1 == static_cast<int>(pieces_.size()) && SamePut(r.Put, put) &&
           (!taken.empty() || !put.empty() || shift != 0)) {
-        ++r.Count;
-        if (shift != 0) r.Shift = shift;
         Piece& piece = pieces_.back();
         if (!taken.empty()) piece.Taken.append(taken);
-        piece.Shifted.push_back(shift != 0);
+        if (!r.Bits && shift != r.Shift) {
+          // The first row of the run that moves otherwise: a bit a row.
+          r.Bits = true;
+          r.BitFrom = piece.Shifted.size();
+          piece.Shifted.insert(piece.Shifted.end(), static_cast<std::size_t>(r.Count), r.Shift != 0);
+        }
+        if (r.Bits) piece.Shifted.push_back(shift != 0);
+        ++r.Count;
+        if (shift != 0) r.Shift = shift;
         return;
       }
     }
@@ -136,8 +143,8 @@ class LineEdits {
   }
   // The rows of `later`, all after the rows told so far, told after them.
   void Append(LineEdits&& later);
-  // Room for `rows` rows giving up `taken` characters between them.
-  void Reserve(std::size_t rows, std::size_t taken);
+  // Room for `taken` characters more taken out.
+  void Reserve(std::size_t taken);
   const std::vector<LineEditRun>& Runs() const { return runs_; }
   // The characters run `r` took out of its row `row`.
   std::string_view TakenOf(const LineEditRun& r, int row) const {
@@ -147,6 +154,7 @@ class LineEdits {
   }
   // The NodePos change of row `row` of run `r`.
   int ShiftOf(const LineEditRun& r, int row) const {
+    if (!r.Bits) return r.Shift;
     return pieces_[static_cast<std::size_t>(r.Piece)].Shifted[r.BitFrom + static_cast<std::size_t>(row - r.First)]
                ? r.Shift
                : 0;
@@ -154,6 +162,15 @@ class LineEdits {
   std::size_t Bytes() const;
 
  private:
+  friend class LineEditsWriter;
+  // Rows first .. first + count - 1 had the same edit; their characters
+  // taken out are in the last piece from `takenFrom` on, one after the other.
+  void AddRows(int first, int count, int at, int taken, std::string_view put, int shift, std::size_t size,
+               std::size_t takenFrom);
+  std::string& TakenBuffer() {
+    if (pieces_.empty()) pieces_.emplace_back();
+    return pieces_.back().Taken;
+  }
   void AddRun(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size);
   // The few characters a pass puts into every line, compared in place.
   static bool SamePut(const std::string& a, std::string_view b) {
@@ -169,6 +186,58 @@ class LineEdits {
   std::vector<LineEditRun> runs_;
   std::vector<Piece> pieces_;
 };
+// Tells rows to a LineEdits as its Add does, at less cost a row: the rows
+// alike that come one after the other are counted here and told as one run
+// (at the latest as the writer goes). Nothing else may tell that LineEdits
+// rows meanwhile.
+class LineEditsWriter {
+ public:
+  LineEditsWriter() = default;
+  explicit LineEditsWriter(LineEdits& to) : to_(&to) {}
+  LineEditsWriter(const LineEditsWriter&) = delete;
+  LineEditsWriter& operator=(const LineEditsWriter&) = delete;
+  ~LineEditsWriter() { Flush(); }
+  void Attach(LineEdits& to) {
+    Flush();
+    to_ = &to;
+  }
+
+  void Add(int row, int at, std::string_view taken, std::string_view put, int shift, std::size_t size) {
+    if (count_ > 0 && row == first_ + count_ && at == at_ && size == size_ && taken.size() == taken_ &&
+        shift == shift_ && put.size() == put_.size() && (put.data() == putFrom_ || put == std::string_view(put_))) {
+      ++count_;
+      if (!taken.empty()) chars_->append(taken);
+      return;
+    }
+    Flush();
+    if (taken.empty() && put.empty() && shift == 0) return;  // nothing changed
+    first_ = row;
+    count_ = 1;
+    at_ = at;
+    size_ = size;
+    taken_ = taken.size();
+    shift_ = shift;
+    put_.assign(put);
+    putFrom_ = put.data();
+    chars_ = &to_->TakenBuffer();
+    from_ = chars_->size();
+    chars_->append(taken);
+  }
+  void Flush() {
+    if (count_ > 0)
+      to_->AddRows(first_, count_, at_, static_cast<int>(taken_), put_, shift_, size_, from_);
+    count_ = 0;
+  }
+
+ private:
+  LineEdits* to_ = nullptr;
+  int first_ = 0, count_ = 0, at_ = 0, shift_ = 0;
+  std::size_t size_ = 0, taken_ = 0, from_ = 0;
+  std::string put_;
+  const char* putFrom_ = nullptr;
+  std::string* chars_ = nullptr;
+};
+
 // The pass `edits` of the current table, told to its open step (nothing
 // without one). A Columns step that was told every change of its lines
 // holds the passes; the columns it keeps as images.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/base_file.h"
 #include "base/table_copy.h"
 #include "model/base_marks.h"
 #include "model/cp1251.h"
@@ -242,6 +243,47 @@ TEST(RunBaseTest, AFormulaErrorStopsBeforeTheFilter) {
   ASSERT_EQ(o.messages.size(), 1u);
   // Reloaded, not filtered.
   EXPECT_EQ(Records(o).size(), 2u);
+}
+
+// A base as files hold it (a title over all columns), in a window whose
+// header cell over the scrollable columns holds a text over the end of the
+// computed column, with a few blanks at its own end. The run writes the
+// computed values into that column, wider than they need (it narrows as far
+// as the header cell lets it), and gives what writing every value cell by
+// cell gives.
+TEST(RunBaseTest, UnderATitleOverAllColumnsAsCellByCell) {
+  const std::string dir = test::TempDir();
+  std::string file =
+      "TCTB,0,0,40,0,3,2,0,0,0,0,0,0,0,32000,32000\r\n"
+      "1,6,10,14,17,22,38,47\r\n"
+      "0,0,0,0,10,0,1,1#{7}#0\r\n"
+      "0,0,0,0,1,0,0,3#0G#0N#0Nm#0Q#0P#0S#0DTNow#0\r\n"
+      "0,0,0,0,1,0,0,5#0C#0F#0C#0F#0$#0F#0D#0\r\n";
+  int line = 7;
+  for (int i = 0; i < 60; ++i, line += 2) {
+    const bool root = i % 4 == 0;
+    file += std::string(root ? "0,0,0,0,1,0,0," : "0,0,0,0,6,0,0,") + std::to_string(line) + "#0" +
+            (root ? "g" + std::to_string(100 + i) : "") + "#0" + std::to_string(i % 4 + 1) + "#0n" + std::to_string(i) +
+            "#0" + std::to_string(i * 37 % 1000) + "#0" + std::to_string(i % 9) + ",5" + "#0" +
+            (i == 0 ? "Q*P" : "") + "#001.12.26#0\r\n";
+  }
+  file += "<Notadrt>\r\n";
+  const std::string path = dir + "/titled.bdt";
+  test::WriteBytes(path, file);
+  const auto build = [&path](Session& s) {
+    int code = 0;
+    OpenBaseRecords(s, path, code);
+    ASSERT_EQ(code, 0);
+    SetCellText(s, "Stock list of the shop as of", s.FirstRow, s.LastFixedCol->Next);
+    LoadContext(s);
+  };
+  for (const Conditions& c : {Conditions{}, Conditions{{"G", "g104"}}}) {
+    const Outcome o = RunBoth(build, c);
+    EXPECT_EQ(o.code, kRunBaseComputed);
+    EXPECT_FALSE(Records(o).empty());
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_NE(o.lines[0].find("Stock list of the shop as of"), std::string::npos);
+  }
 }
 
 TEST(RunBaseTest, ABaseLongerThanTheRunsViewRunsFromItsNamesRow) {

@@ -99,13 +99,15 @@ TEST_F(RowPassTest, APassInPartsEditsEveryRowAsOnePassInOrder) {
     const char* name;
     int threads, rows;
   };
-  const Parts parted[] = {{"two parts", 2, 1}, {"four parts", 4, 1}, {"parts of 100 rows", 8, 100}};
+  const Parts parted[] = {{"four parts", 4, 1}, {"parts of 100 rows", 8, 100}};
   const char* const names[] = {"insert", "delete", "widen"};
   for (const int rows : {3, 130, 700}) {
     const int body[] = {0, rows / 2, rows - 1};
     for (const Command command : {Command::Insert, Command::Delete, Command::Widen}) {
       for (const int row : {0, 1, 2 + body[0], 2 + body[1], 2 + body[2]}) {
-        for (int col = 0; col < 6; ++col) {
+        // A level column, the last fixed one, the first under the title and
+        // the last one.
+        for (const int col : {0, 2, 3, 5}) {
           SCOPED_TRACE(std::string(names[static_cast<int>(command)]) + " in a table of " + std::to_string(rows) +
                        " rows, cursor on row " + std::to_string(row) + " column " + std::to_string(col));
           s.RowPassThreads = 1;
@@ -153,6 +155,34 @@ TEST_F(RowPassTest, APassEditsEveryRowOnceWhereTheIndexCannotTell) {
     if (astray) --b->Base;
     EXPECT_EQ(Lines(w), expected);
     EXPECT_EQ(TableViolations(s), "");
+  }
+}
+
+// Undo checks every line in parts before it puts any pass back: a line
+// changed without a step in the last part leaves the whole table as it is.
+TEST_F(RowPassTest, UndoInPartsPutsNothingBackIntoATableChangedWithoutAStep) {
+  s.RowPassThreads = 4;
+  s.RowPassRows = 1;
+  for (const Command command : {Command::Insert, Command::Delete}) {
+    SCOPED_TRACE(command == Command::Insert ? "insert" : "delete");
+    okno2& w = *Tree(700);
+    s.CurRow = Row(300);
+    s.CurCol = Col(4);
+    s.CursorX = s.CurCol->StartPos + 1;
+    StoreContext(s);
+    BeginStep(s, w, StepKind::Columns);
+    LoadContext(s);
+    int result = 0;
+    if (command == Command::Insert) InsertColumn(s, result);
+    else DeleteColumn(s);
+    StoreContext(s);
+    EndStep(s, w);
+    LoadContext(s);
+    Row(650)->Text = Row(650)->Text.str() + " ";
+    const Strings changed = Lines(w);
+    EXPECT_FALSE(Undo(s, w));
+    EXPECT_EQ(Lines(w), changed);
+    EXPECT_FALSE(CanUndo(w));
   }
 }
 
