@@ -308,6 +308,14 @@ void Register(int rows, Where where) {
     Measure(st, [&] { e.Key(Qt::Key_Backspace); }, [&] { e.Type('x'); });
     e.Key(Qt::Key_Backspace);
   });
+  // Backspace in a column wider than every line's text: the column narrows
+  // in every line; Ctrl+Z takes it back.
+  add("BackspaceNarrowing", [](benchmark::State& st, Editor& e, int body) {
+    e.Put(body, kQty);
+    e.Type('x');
+    Measure(st, [&] { e.Key(Qt::Key_Backspace); }, [&] { e.Key(Qt::Key_Z, Qt::ControlModifier); });
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+  }, 5);
   add("Down", [](benchmark::State& st, Editor& e, int body) {
     e.Put(body == 0 ? 0 : body - 1, kName);
     Measure(st, [&] { e.Key(Qt::Key_Down); }, [&] { e.Key(Qt::Key_Up); });

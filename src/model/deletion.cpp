@@ -360,13 +360,23 @@ void DeleteCharAt(Session& s, int& code) {
     else narrow = CellEnd(r, p) - CellOpen(r, p) - 1 > 1;
   }
   if (narrow) {
-    NoteRowsChanged(s);  // every other line narrows: the undo step compares them
+    // Every other line gives up a blank. The open undo step is told the
+    // narrowing as runs of rows alike, as a widening typed is: it keeps the
+    // places, not the lines.
     uzel* const keptCol = s.CurCol;
     const int keptCursorX = s.CursorX;
-    for (uzel* r = s.FirstRow; r; r = r->Next) {
-      if (r != row) EraseAt(r, r->HeadNo == 0 ? q - 1 : givenUp(r));
-      if (r->NodePos >= q) --r->NodePos;
+    std::vector<WidenedRun> runs;
+    int index = 0;
+    for (uzel* r = s.FirstRow; r; r = r->Next, ++index) {
+      const int p = r->HeadNo == 0 ? q - 1 : givenUp(r);
+      if (r != row) EraseAt(r, p);
+      const int shift = r->NodePos >= q ? 1 : 0;
+      r->NodePos -= shift;
+      const int at = std::max(p - 1, 0);
+      if (!runs.empty() && runs.back().At == at && runs.back().Shift == shift) ++runs.back().Count;
+      else runs.push_back({index, 1, at, 1, shift});
     }
+    NoteColumnNarrowed(s, std::move(runs));
     BordersFromLastRow(s);
     s.VisCols = std::min(s.VisCols, s.LastCol->EndPos);
     s.CurCol = keptCol;

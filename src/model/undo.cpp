@@ -9,6 +9,7 @@
 
 #include "model/nodes.h"
 #include "model/registry.h"
+#include "model/row_pass.h"
 
 namespace velk {
 
@@ -28,13 +29,18 @@ struct Img {
   std::size_t Gen = 0;
 };
 
-// A widening of a column: the runs the engine told, but for the row typed
-// into (Skip), whose images say what it was and became. Forward puts the
-// blanks in, backward takes them out again.
+// A widening of a column: the runs the engine told, but for the rows the
+// command itself changed (Skip, to SkipTo when that is later: the row typed
+// into, or the lines of the node a Rows step changed), whose images say what
+// they were and became. Forward puts the blanks in, backward takes them out
+// again; a narrowing (Narrows) is the other way round: forward takes the
+// blanks out.
 struct Widening {
   std::vector<WidenedRun> Runs;
   int Skip = -1;
+  int SkipTo = -1;
   bool Forward = true;
+  bool Narrows = false;
 };
 
 // The run that holds row `i`, or null.
@@ -49,12 +55,12 @@ const WidenedRun* RunOf(const Widening& wd, int i) {
 // Row `i` (its text and NodePos) widened or narrowed back.
 template <class Line>
 void Widen(Line& text, int& nodePos, int i, const Widening& wd) {
-  if (i == wd.Skip) return;
+  if (i >= wd.Skip && i <= std::max(wd.Skip, wd.SkipTo)) return;
   const WidenedRun* run = RunOf(wd, i);
   if (!run) return;
   const std::size_t at = static_cast<std::size_t>(run->At);
   const std::size_t n = static_cast<std::size_t>(run->Blanks);
-  if (wd.Forward) {
+  if (wd.Forward != wd.Narrows) {
     RoomFor(text, n);
     text.insert(std::min(at, text.size()), n, ' ');
     nodePos += run->Shift;
@@ -566,6 +572,17 @@ void AddPending(UndoHistory& h, Widening wd, std::size_t row, const Img& image) 
   if (h.Pending.size() >= kMostPending) Settle(h);
 }
 
+// The same where the rows from `first` on are the step's own: `images`.
+void AddPending(UndoHistory& h, Widening wd, std::size_t first, const std::vector<Img>& images) {
+  if (!h.Whole) return;
+  h.Pending.push_back(Pend{std::move(wd), nullptr, true});
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    h.Rows[first + k] = images[k];
+    h.Rows[first + k].Gen = h.Pending.size();
+  }
+  if (h.Pending.size() >= kMostPending) Settle(h);
+}
+
 // A pass over the lines, done (forward) or undone: the image takes it as it
 // takes a widening.
 void AddPending(UndoHistory& h, std::shared_ptr<const LineEdits> edits, bool forward) {
@@ -720,7 +737,9 @@ void BeginStep(Session&, okno2& w, StepKind kind) {
   }
 }
 
-void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
+namespace {
+
+void NoteColumnChanged(Session& s, std::vector<WidenedRun> runs, bool narrows) {
   if (!s.CurWin || !s.CurWin->History || s.CurWin->History->Depth == 0) return;
   UndoHistory& h = *s.CurWin->History;
   if (h.Told || h.Spoiled) {
@@ -731,7 +750,14 @@ void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) {
   h.Told = true;
   h.ToldFirstRow = s.FirstRow;
   h.ToldWidening.Runs = std::move(runs);
+  h.ToldWidening.Narrows = narrows;
 }
+
+}  // namespace
+
+void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs) { NoteColumnChanged(s, std::move(runs), false); }
+
+void NoteColumnNarrowed(Session& s, std::vector<WidenedRun> runs) { NoteColumnChanged(s, std::move(runs), true); }
 
 void NoteRowsChanged(Session& s) {
   if (!s.CurWin || !s.CurWin->History || s.CurWin->History->Depth == 0) return;
@@ -930,9 +956,13 @@ bool StepIsTheChange(const okno2& w, RowImages& was, const Step& st) {
     return same;
   }
   if (st.Widened) {
+    if (nb != na || nb == 0) return false;
     const uzel* x = RowAt(w, st.First);
-    return nb == 1 && na == 1 && x && SameImage(was[static_cast<std::size_t>(st.First)], st.Before[0]) &&
-           Same(*x, st.After[0]);
+    for (int k = 0; k < nb; ++k, x = x->Next)
+      if (!x || !SameImage(was[static_cast<std::size_t>(st.First + k)], st.Before[static_cast<std::size_t>(k)]) ||
+          !Same(*x, st.After[static_cast<std::size_t>(k)]))
+        return false;
+    return true;
   }
   if (ns - nb != nl - na) return false;
   const uzel* x = w.FirstRow;
@@ -1001,9 +1031,28 @@ void EndStepOf(okno2& w, UndoHistory& h) {
   }
   if (logged) {
     // Nothing more to find.
+  } else if (h.Kind == StepKind::Rows && h.RowsKnown && h.Told && nl == ns && st.ColsChanged &&
+             ToldWidening(h, w, ns) && h.BeginBottom < ns &&
+             (h.Whole || h.BeginRows.size() == static_cast<std::size_t>(h.BeginBottom - h.BeginTop + 1))) {
+    // A Rows step (a Backspace) that also narrowed or widened every line:
+    // the lines of the node around the current row are the command's own and
+    // go into the step as they were and became; the other lines changed only
+    // by the runs the engine told.
+    one = true;
+    st.First = h.BeginTop;
+    const uzel* x = RowAt(w, h.BeginTop);
+    for (int i = h.BeginTop; i <= h.BeginBottom && x; ++i, x = x->Next) {
+      st.Before.push_back(h.Whole ? Current(h, i) : h.BeginRows[static_cast<std::size_t>(i - h.BeginTop)]);
+      st.After.push_back(ImageOf(*x));
+    }
+    st.Widened = true;
+    st.Widen = std::move(h.ToldWidening);
+    st.Widen.Skip = h.BeginTop;
+    st.Widen.SkipTo = h.BeginBottom;
+    AddPending(h, st.Widen, static_cast<std::size_t>(h.BeginTop), st.After);
   } else if (h.Kind == StepKind::Typing && nl == ns && (!st.ColsChanged || ToldWidening(h, w, ns))) {
     // Only the row typed into can have changed, and the other rows only by
-    // the widening the engine told.
+    // the widening or narrowing the engine told.
     const int r = h.Begin.Row;
     // The row typed into, found by its index where the list keeps it.
     const uzel* row = h.BeginRow && NodeIndex(h.BeginRow) == r ? h.BeginRow : RowAt(w, r);
@@ -1165,17 +1214,25 @@ bool StepRowsHold(const okno2& w, const Step& st, bool back) {
 // before it is put: where a line is not as the pass left it (the table
 // changed without a step), the passes put so far are taken back and
 // nothing is done.
-bool PutPasses(okno2& w, UndoHistory& h, const Step& st, bool back) {
+// The passes go over every row, in parts on a few threads in a large table
+// (as the engine made them).
+bool PutPasses(const Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
   const int n = static_cast<int>(st.Passes.size());
-  const auto put = [&w](const LineEdits& pass, bool forward) {
-    int i = 0;
-    for (uzel* x = w.FirstRow; x; x = x->Next, ++i) EditLine(x->Text, x->NodePos, i, pass, forward);
+  const int rows = w.LastRow ? NodeIndex(w.LastRow) + 1 : 0;
+  const auto put = [&](const LineEdits& pass, bool forward) {
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int) {
+      ForEachRowOf(span, [&](uzel* x, int i) { EditLine(x->Text, x->NodePos, i, pass, forward); });
+    });
   };
   for (int k = 0; k < n; ++k) {
     const LineEdits& pass = *st.Passes[static_cast<std::size_t>(back ? n - 1 - k : k)];
-    int i = 0;
-    bool fits = true;
-    for (const uzel* x = w.FirstRow; x && fits; x = x->Next, ++i) fits = EditFits(x->Text, i, pass, !back);
+    std::vector<char> astray(static_cast<std::size_t>(RowPassParts(s, rows)), 0);
+    ForRowSpans(s, w.FirstRow, 0, rows, [&](const RowSpan& span, int part) {
+      bool fits = true;
+      ForEachRowOf(span, [&](const uzel* x, int i) { fits = fits && EditFits(x->Text, i, pass, !back); });
+      astray[static_cast<std::size_t>(part)] = !fits;
+    });
+    const bool fits = std::find(astray.begin(), astray.end(), 1) == astray.end();
     if (!fits) {
       for (int j = k - 1; j >= 0; --j) put(*st.Passes[static_cast<std::size_t>(back ? n - 1 - j : j)], back);
       return false;
@@ -1210,11 +1267,12 @@ void Apply(Session& s, okno2& w, UndoHistory& h, const Step& st, bool back) {
     Widening wd = st.Widen;
     wd.Forward = !back;
     int i = 0;
+    const int own = static_cast<int>(then.size());
     for (uzel* x = w.FirstRow; x; x = x->Next, ++i) {
-      if (i == st.First) Assign(*x, then.front());
+      if (i >= st.First && i < st.First + own) Assign(*x, then[static_cast<std::size_t>(i - st.First)]);
       else Widen(x->Text, x->NodePos, i, wd);
     }
-    AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then.front());
+    AddPending(h, std::move(wd), static_cast<std::size_t>(st.First), then);
   } else if (replaces) {
     Settle(h);
     hint = ReplaceNodes(w.FirstRow, w.LastRow, hint, static_cast<int>(now.size()), then);
@@ -1238,7 +1296,7 @@ bool UndoOne(Session& s, okno2& w) {
   if (!CanUndo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Done.back(), true) ||
-      (!h.Done.back().Passes.empty() && !PutPasses(w, h, h.Done.back(), true))) {
+      (!h.Done.back().Passes.empty() && !PutPasses(s, w, h, h.Done.back(), true))) {
     Forget(h);
     return false;
   }
@@ -1255,7 +1313,7 @@ bool RedoOne(Session& s, okno2& w) {
   if (!CanRedo(w) || w.History->Depth > 0) return false;
   UndoHistory& h = *w.History;
   if (!ImageHolds(w, h) || !StepRowsHold(w, h.Undone.back(), false) ||
-      (!h.Undone.back().Passes.empty() && !PutPasses(w, h, h.Undone.back(), false))) {
+      (!h.Undone.back().Passes.empty() && !PutPasses(s, w, h, h.Undone.back(), false))) {
     Forget(h);
     return false;
   }

@@ -89,6 +89,9 @@ struct WidenedRun {
   int First = 0, Count = 0, At = 0, Blanks = 0, Shift = 0;
 };
 void NoteColumnWidened(Session& s, std::vector<WidenedRun> runs);
+// The same of a narrowing: every row of a run gave up Blanks blanks at At
+// and its NodePos moved back by Shift (the row typed into is the step's own).
+void NoteColumnNarrowed(Session& s, std::vector<WidenedRun> runs);
 // A change of many rows of the current table that the engine does not tell
 // as runs (a narrowing): the open step finds it by comparing.
 void NoteRowsChanged(Session& s);

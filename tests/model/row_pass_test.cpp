@@ -158,14 +158,42 @@ TEST_F(RowPassTest, APassEditsEveryRowOnceWhereTheIndexCannotTell) {
   }
 }
 
-// The parts: at most as many as the session allows, each of at least its
-// rows, one for a small table.
+// Undo checks every line in parts before it puts any pass back: a line
+// changed without a step in the last part leaves the whole table as it is.
+TEST_F(RowPassTest, UndoInPartsPutsNothingBackIntoATableChangedWithoutAStep) {
+  s.RowPassThreads = 4;
+  s.RowPassRows = 1;
+  for (const Command command : {Command::Insert, Command::Delete}) {
+    SCOPED_TRACE(command == Command::Insert ? "insert" : "delete");
+    okno2& w = *Tree(700);
+    s.CurRow = Row(300);
+    s.CurCol = Col(4);
+    s.CursorX = s.CurCol->StartPos + 1;
+    StoreContext(s);
+    BeginStep(s, w, StepKind::Columns);
+    LoadContext(s);
+    int result = 0;
+    if (command == Command::Insert) InsertColumn(s, result);
+    else DeleteColumn(s);
+    StoreContext(s);
+    EndStep(s, w);
+    LoadContext(s);
+    Row(650)->Text = Row(650)->Text.str() + " ";
+    const Strings changed = Lines(w);
+    EXPECT_FALSE(Undo(s, w));
+    EXPECT_EQ(Lines(w), changed);
+    EXPECT_FALSE(CanUndo(w));
+  }
+}
+
+// The parts: at most four for each thread the session allows, each of at
+// least its rows, one for a small table or a single thread.
 TEST_F(RowPassTest, ThePartsOfAPass) {
   struct Case {
     int threads, rows, count, parts;
   };
-  const Case cases[] = {{8, 16384, 1000000, 8}, {8, 16384, 40000, 2}, {8, 16384, 100, 1},
-                        {4, 1, 3, 3},           {1, 1, 1000000, 1},   {3, 0, 0, 1}};
+  const Case cases[] = {{8, 16384, 1000000, 32}, {8, 16384, 40000, 2}, {8, 16384, 100, 1}, {4, 1, 3, 3},
+                        {2, 1, 100, 8},          {1, 1, 1000000, 1},  {3, 0, 0, 1}};
   for (const Case& c : cases) {
     s.RowPassThreads = c.threads;
     s.RowPassRows = c.rows;

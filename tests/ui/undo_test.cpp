@@ -65,6 +65,47 @@ TEST_F(UndoTest, TypedCharactersInOneCellAreOneStepAndEveryCommandAnother) {
   EXPECT_TRUE(p.messages.shown.empty());
 }
 
+// Backspace that narrows the column in every line is a step of its own,
+// undone and redone as such, in a node of one line and in a node of several
+// (where the step compares the lines instead of being told the places).
+TEST_F(UndoTest, ANarrowingBackspaceIsAStepOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::vector<RowSpec> rows;
+    int row;
+    Strings narrowed;
+  };
+  const Case cases[] = {
+      {"node of one line",
+       {{1, 0, 3, 1, "|h|hd  |"}, {0, 0, 1, 3, "|x|ab  |"}, {0, 0, 1, 5, "|y|cd  |"}},
+       1,
+       {"|h|hd |", "|x|ab |", "|y|cd |"}},
+      {"node of two lines",
+       {{1, 0, 3, 1, "|h|hd  |"}, {0, 1, 1, 3, "|x|ab  |"}, {0, 2, 1, 4, "| |ef  |"}, {0, 0, 1, 6, "|y|cd  |"}},
+       1,
+       {"|h|hd |", "|x|ab |", "| |ef |", "|y|cd |"}},
+  };
+  for (const Case& c : cases) {
+    Open({1, 3, 8}, c.rows);
+    const Strings opened = Lines(*rec);
+    Put(c.row, 1, 2);
+    Type("x");
+    const Strings typed = Lines(*rec);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Lines(*rec), c.narrowed) << c.what;
+    Menu();
+    ASSERT_TRUE(form->Undo1->isEnabled()) << c.what;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Lines(*rec), typed) << c.what;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Lines(*rec), opened) << c.what;
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Lines(*rec), c.narrowed) << c.what;
+    EXPECT_TRUE(p.messages.shown.empty()) << c.what;
+  }
+}
+
 TEST_F(UndoTest, ModifiedIsClearExactlyWhereTheTableIsAsSaved) {
   Open({1, 3, 8}, {{1, 0, 3, 1, "|h|head|"}, {0, 0, 1, 3, "|x|ab  |"}});
   Put(1, 1, 0);
