@@ -237,9 +237,20 @@ void DeleteBaseInformation(Session& s, int& count) {
       from = head;
     }
     const KeyPart want = MakeKeyPart(s, col->Kind, k.text);
+    // A text key is its cell upper-cased: the cells are compared in place,
+    // without a copy of each (numbers and dates are read as values).
+    const bool textKey = col->Kind != 'F' && col->Kind != '4' && col->Kind != 'D';
+    const auto sameKey = [&](const uzel* r) {
+      if (!textKey) return MakeKeyPart(s, col->Kind, GetCellText(r, col)) == want;
+      const std::string_view t = CellTextView(r, col);
+      if (t.size() != want.text.size()) return false;
+      for (std::size_t i = 0; i < t.size(); ++i)
+        if (Cp1251Upper(t[i]) != want.text[i]) return false;
+      return true;
+    };
     uzel* hit = nullptr;
     for (uzel* r = from; r; r = r->Next) {
-      if ((r == first || IsNodeHead(r, col)) && MakeKeyPart(s, col->Kind, GetCellText(r, col)) == want) {
+      if ((r == first || IsNodeHead(r, col)) && sameKey(r)) {
         hit = r;
         break;
       }

@@ -484,14 +484,16 @@ void ReplaceCellInStep(Session& s, uzel* row, uzel* col, std::string_view text, 
     if (w->GridW < w->ClientW) w->GridW += s.CharWidth;
 }
 
-std::string GetCellText(const uzel* row, const uzel* col) {
-  if (!row || !col) return std::string();
+std::string_view CellTextView(const uzel* row, const uzel* col) {
+  if (!row || !col) return {};
   const CellPlace cell = PlaceOf(row, col);
   const int end = std::min(cell.last->EndPos, Len(row) + 1);
-  if (cell.start < 1 || end <= cell.start) return std::string();
+  if (cell.start < 1 || end <= cell.start) return {};
   const std::string_view t(row->Text.data() + cell.start - 1, static_cast<std::size_t>(end - cell.start));
-  return std::string(TrimBlanks(t));
+  return TrimBlanks(t);
 }
+
+std::string GetCellText(const uzel* row, const uzel* col) { return std::string(CellTextView(row, col)); }
 
 bool FindColumnByName(std::string& name, const uzel* row, uzel*& col) {
   name = Cp1251UpperText(name);

@@ -33,6 +33,9 @@ inline constexpr int kInsertNode = 62;  // a new node below the current one
 
 // The cell's text with blanks trimmed at both ends; empty for a null row or column.
 std::string GetCellText(const uzel* row, const uzel* col);
+// The same text as a view into the row's line (valid while the line is not
+// changed), without a copy.
+std::string_view CellTextView(const uzel* row, const uzel* col);
 // Finds the column whose names-row cell (first body row of `row`'s list) equals
 // `name` upper-cased; `name` is upper-cased in place.
 bool FindColumnByName(std::string& name, const uzel* row, uzel*& col);

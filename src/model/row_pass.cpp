@@ -14,6 +14,8 @@ namespace {
 
 // Threads a pass takes when the session leaves it to the machine.
 constexpr unsigned kMostThreads = 8;
+// Parts a thread takes in turn, at most.
+constexpr int kPartsPerThread = 4;
 
 int ThreadsFor(const Session& s) {
   if (s.RowPassThreads > 0) return s.RowPassThreads;
@@ -70,7 +72,8 @@ std::vector<RowSpan> SpansByWalking(uzel* first, int index, int count, int parts
 int RowPassParts(const Session& s, int count) {
   if (count <= 0) return 1;
   const int rows = std::max(s.RowPassRows, 1);
-  return std::clamp(count / rows, 1, ThreadsFor(s));
+  const int threads = ThreadsFor(s);
+  return std::clamp(count / rows, 1, threads == 1 ? 1 : threads * kPartsPerThread);
 }
 
 void ForRowSpans(const Session& s, uzel* first, int index, int count,
@@ -90,12 +93,16 @@ void ForRowSpans(const Session& s, uzel* first, int index, int count,
   // Each part first walks its rows and collects them: they must lead to
   // where the next part begins (the last to the end of the list). Only when
   // every part found its rows so does any row change; else the pass is
-  // made in one part, here.
+  // made in one part, here. The threads take the parts in turn as each is
+  // done (a few parts a thread), so that a thread the machine holds back
+  // leaves its parts to the others.
   std::vector<std::vector<uzel*>> rows(static_cast<std::size_t>(n));
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
   std::atomic<bool> astray{false};
-  std::latch found(n);
-  const auto run = [&](int part) {
+  std::atomic<int> toCollect{0}, toEdit{0};
+  const int threadCount = std::min(ThreadsFor(s), n);
+  std::latch found(threadCount);
+  const auto collect = [&](int part) {
     const RowSpan& span = spans[static_cast<std::size_t>(part)];
     std::vector<uzel*>& mine = rows[static_cast<std::size_t>(part)];
     try {
@@ -107,25 +114,31 @@ void ForRowSpans(const Session& s, uzel* first, int index, int count,
     } catch (...) {
       astray = true;
     }
+  };
+  const auto run = [&] {
+    for (int part; (part = toCollect++) < n;) collect(part);
     found.arrive_and_wait();
     if (astray) return;
-    try {
-      work(RowSpan{span.First, span.Index, static_cast<int>(mine.size()), mine.data()}, part);
-    } catch (...) {
-      errors[static_cast<std::size_t>(part)] = std::current_exception();
+    for (int part; (part = toEdit++) < n;) {
+      const RowSpan& span = spans[static_cast<std::size_t>(part)];
+      const std::vector<uzel*>& mine = rows[static_cast<std::size_t>(part)];
+      try {
+        work(RowSpan{span.First, span.Index, static_cast<int>(mine.size()), mine.data()}, part);
+      } catch (...) {
+        errors[static_cast<std::size_t>(part)] = std::current_exception();
+      }
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(n));
+  threads.reserve(static_cast<std::size_t>(threadCount));
   int started = 0;
   try {
-    for (; started + 1 < n; ++started) threads.emplace_back(run, started);
+    for (; started + 1 < threadCount; ++started) threads.emplace_back(run);
   } catch (const std::system_error&) {
-    // No more threads to be had: the parts not begun count as astray.
-    astray = true;
-    found.count_down(n - 1 - started);
+    // No more threads to be had: those begun and this one take every part.
+    found.count_down(threadCount - 1 - started);
   }
-  run(n - 1);
+  run();
   for (std::thread& t : threads) t.join();
   if (astray) {
     // Nothing changed: the whole pass in one part.

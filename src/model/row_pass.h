@@ -24,15 +24,15 @@ struct RowSpan {
   uzel* const* Rows = nullptr;
 };
 
-// The parts a pass over `count` rows is made in: one for a small table, at
-// most the threads the session allows (Session::RowPassThreads), each of at
-// least Session::RowPassRows rows.
+// The parts a pass over `count` rows is made in: one for a small table or
+// one thread, at most four for each thread the session allows
+// (Session::RowPassThreads), each of at least Session::RowPassRows rows.
 int RowPassParts(const Session& s, int count);
 
 // Runs `work(span, part)` for the parts of the rows from `first` (index
 // `index`, about `count` rows to the end of the list), part 0 the first
-// rows: the last part (which runs to the end of the list) on the calling
-// thread, each other on a thread of its own. The parts begin where blocks
+// rows, the last running to the end of the list: the calling thread and a
+// few threads of its own take the parts in turn. The parts begin where blocks
 // of the order index begin, so that no part walks the list to its rows;
 // each part makes sure of its rows before any part changes one. Returns
 // when every part is done; an exception of a part is thrown again here,

@@ -186,14 +186,14 @@ TEST_F(RowPassTest, UndoInPartsPutsNothingBackIntoATableChangedWithoutAStep) {
   }
 }
 
-// The parts: at most as many as the session allows, each of at least its
-// rows, one for a small table.
+// The parts: at most four for each thread the session allows, each of at
+// least its rows, one for a small table or a single thread.
 TEST_F(RowPassTest, ThePartsOfAPass) {
   struct Case {
     int threads, rows, count, parts;
   };
-  const Case cases[] = {{8, 16384, 1000000, 8}, {8, 16384, 40000, 2}, {8, 16384, 100, 1},
-                        {4, 1, 3, 3},           {1, 1, 1000000, 1},   {3, 0, 0, 1}};
+  const Case cases[] = {{8, 16384, 1000000, 32}, {8, 16384, 40000, 2}, {8, 16384, 100, 1}, {4, 1, 3, 3},
+                        {2, 1, 100, 8},          {1, 1, 1000000, 1},  {3, 0, 0, 1}};
   for (const Case& c : cases) {
     s.RowPassThreads = c.threads;
     s.RowPassRows = c.rows;
