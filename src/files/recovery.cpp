@@ -239,6 +239,22 @@ std::vector<std::string> SplitRowCells(std::string_view cells) {
   return out;
 }
 
+std::string FilledRowCells(const std::vector<std::string>& cells, std::vector<std::string>& above) {
+  const auto blank = [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; };
+  std::string g;
+  bool leading = true;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    leading = leading && blank(cells[i]);
+    g += "#0";
+    g += leading && i < above.size() ? above[i] : cells[i];
+  }
+  g += "#0";
+  if (above.size() < cells.size()) above.resize(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (!blank(cells[i])) above[i] = cells[i];
+  return g;
+}
+
 std::vector<std::string> GoneRows(const std::string& path, const std::string& stamp, std::string_view sheetText) {
   std::string file, error;
   if (path.empty() || stamp.empty() || BaseFileStamp(path) != stamp || !ReadWholeFile(path, file, error) ||
@@ -246,26 +262,12 @@ std::vector<std::string> GoneRows(const std::string& path, const std::string& st
     return {};
   const std::vector<std::string_view> was = RowLines(file), is = RowLines(sheetText);
   std::vector<std::string> gone;
-  std::vector<std::string> above;  // the last cell of every place that was not blank
+  std::vector<std::string> above;
   std::size_t j = 0;
   for (const std::string_view line : was) {
-    std::vector<std::string> cells = SplitRowCells(CellsOf(line));
-    const auto blank = [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; };
-    if (j < is.size() && CellsOf(line) == CellsOf(is[j])) {
-      ++j;
-    } else {
-      std::string g;
-      bool leading = true;
-      for (std::size_t i = 0; i < cells.size(); ++i) {
-        leading = leading && blank(cells[i]);
-        g += "#0";
-        g += leading && i < above.size() ? above[i] : cells[i];
-      }
-      gone.push_back(g + "#0");
-    }
-    if (above.size() < cells.size()) above.resize(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (!blank(cells[i])) above[i] = cells[i];
+    std::string filled = FilledRowCells(SplitRowCells(CellsOf(line)), above);
+    if (j < is.size() && CellsOf(line) == CellsOf(is[j])) ++j;
+    else gone.push_back(std::move(filled));
   }
   // Rows of the sheet left over: it is not the file less some rows.
   if (j != is.size()) return {};

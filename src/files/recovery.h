@@ -95,6 +95,11 @@ struct BaseRecovery {
 // The cells of the cells part of a row line ("#0" before a cell of one
 // column, "#{k}" before a cell over k columns), their blanks kept.
 std::vector<std::string> SplitRowCells(std::string_view cells);
+// One row's cells as BaseRecovery::Gone names a row: "#0" before every cell
+// and after the last, the blank cells before its first filled one taken from
+// the rows before it (`above`: the last filled cell of every place, which
+// the row then updates).
+std::string FilledRowCells(const std::vector<std::string>& cells, std::vector<std::string>& above);
 
 std::vector<std::string> GoneRows(const std::string& path, const std::string& stamp, std::string_view sheetText);
 

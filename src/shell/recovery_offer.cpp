@@ -330,22 +330,10 @@ namespace {
 std::vector<std::pair<uzel*, std::string>> FilledRows(Session& s) {
   std::vector<std::pair<uzel*, std::string>> out;
   std::vector<std::string> above;
-  const auto blank = [](const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; };
   for (uzel* r = s.FirstRow; r; r = r->Next) {
     std::string text;
     if (!EncodeRowCells(*s.CurWin, *r, text)) text.clear();
-    const std::vector<std::string> cells = SplitRowCells(text);
-    std::string g;
-    bool leading = true;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      leading = leading && blank(cells[i]);
-      g += "#0";
-      g += leading && i < above.size() ? above[i] : cells[i];
-    }
-    out.emplace_back(r, g + "#0");
-    if (above.size() < cells.size()) above.resize(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (!blank(cells[i])) above[i] = cells[i];
+    out.emplace_back(r, FilledRowCells(SplitRowCells(text), above));
   }
   return out;
 }
