@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kRunView = 32000;
 
-uzel* ConditionRow(const Session& s) { return s.TopRow ? s.TopRow->Next : nullptr; }
+// The condition row, found from the first row: the view's top row moves as
+// the filter deletes rows.
+uzel* ConditionRow(const Session& s) { return TypesRowOf(s.FirstRow); }
 
 std::string Trimmed(std::string_view t) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);

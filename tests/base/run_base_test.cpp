@@ -277,13 +277,19 @@ TEST(RunBaseTest, UnderATitleOverAllColumnsAsCellByCell) {
     SetCellText(s, "Stock list of the shop as of", s.FirstRow, s.LastFixedCol->Next);
     LoadContext(s);
   };
-  for (const Conditions& c : {Conditions{}, Conditions{{"G", "g104"}}}) {
+  for (const Conditions& c : {Conditions{}, Conditions{{"G", "g104"}}, Conditions{{"Q", ">300"}}}) {
     const Outcome o = RunBoth(build, c);
     EXPECT_EQ(o.code, kRunBaseComputed);
     EXPECT_FALSE(Records(o).empty());
     ASSERT_FALSE(o.lines.empty());
     EXPECT_NE(o.lines[0].find("Stock list of the shop as of"), std::string::npos);
   }
+  // The walk row by row keeps exactly the records whose Q passes, also once
+  // its deletions have moved the view's top row (the condition row is the
+  // table's second body row).
+  int passing = 0;
+  for (int i = 0; i < 60; ++i) passing += i * 37 % 1000 > 300;
+  EXPECT_EQ(static_cast<int>(Records(RunOnce(build, {{"Q", ">300"}}, true)).size()), passing);
 }
 
 TEST(RunBaseTest, ABaseLongerThanTheRunsViewRunsFromItsNamesRow) {
