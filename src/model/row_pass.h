@@ -30,11 +30,11 @@ struct RowSpan {
 int RowPassParts(const Session& s, int count);
 
 // Runs `work(span, part)` for the parts of the rows from `first` (index
-// `index`, about `count` rows to the end of the list), part 0 the first
-// rows, the last running to the end of the list: the calling thread and a
-// few threads of its own take the parts in turn. The parts begin where blocks
-// of the order index begin, so that no part walks the list to its rows;
-// each part makes sure of its rows before any part changes one. Returns
+// `index`, about `count` rows to the end of the list), the first part holding
+// the first rows, the last running to the end of the list: the calling
+// thread and a few threads of its own take the parts in turn. The parts begin
+// where blocks of the order index begin, so that no part walks the list to
+// its rows; each part makes sure of its rows before any part changes one. Returns
 // when every part is done; an exception of a part is thrown again here,
 // that of the first part that had one.
 void ForRowSpans(const Session& s, uzel* first, int index, int count,

@@ -29,18 +29,24 @@ using Strings = std::vector<std::string>;
 
 class BaseRowsTest : public test::StartedShell {
  protected:
-  // A base with three records in a window of its own, the cursor on body
-  // row `row` (0 the names row) in the first column.
-  TMDIChild* OpenStock(int row) {
-    test::BuildBase(s, {"Склад", "Код", "Кол", "DTNow"}, {"C", "F", "$", "D"},
-                    {{1, {"Восток", "1", "10", "01.02.25"}},
-                     {1, {"Запад", "1", "7", "20.11.26"}},
-                     {1, {"Север", "4", "2", ""}}},
+  // A base of stock records (store, code, quantity, date) in a window of its
+  // own, as a base being edited.
+  TMDIChild* OpenBase(const std::vector<test::BaseRow>& records) {
+    test::BuildBase(s, {"Склад", "Код", "Кол", "DTNow"}, {"C", "F", "$", "D"}, records,
                     test::BaseShape{2, kModeEditing, true});
     base = s.CurWin;
     s.CreateMode = kAdoptRecord;
     TMDIChild* w = form->CreateTableWindow("Edit Dates");
     EXPECT_EQ(base->Handle, w->Handle());
+    return w;
+  }
+
+  // A base with three records in a window of its own, the cursor on body
+  // row `row` (0 the names row) in the first column.
+  TMDIChild* OpenStock(int row) {
+    TMDIChild* w = OpenBase({{1, {"Восток", "1", "10", "01.02.25"}},
+                             {1, {"Запад", "1", "7", "20.11.26"}},
+                             {1, {"Север", "4", "2", ""}}});
     uzel* r = base->FirstRow;
     for (int i = 0; i <= row; ++i) r = r->Next;  // past the header row
     base->CurRow = r;
@@ -63,16 +69,10 @@ class BaseRowsTest : public test::StartedShell {
   // record at the top of the view can be deleted like any other. `at`: the
   // record deleted (1 the first); "Запад", the second, is at the top.
   void DeleteFromScrolledView(int at, const Strings& left) {
-    test::BuildBase(s, {"Склад", "Код", "Кол", "DTNow"}, {"C", "F", "$", "D"},
-                    {{1, {"Восток", "1", "10", "01.02.25"}},
-                     {1, {"Запад", "1", "7", "20.11.26"}},
-                     {1, {"Север", "4", "2", ""}},
-                     {1, {"Юг", "6", "3", ""}}},
-                    test::BaseShape{2, kModeEditing, true});
-    base = s.CurWin;
-    s.CreateMode = kAdoptRecord;
-    TMDIChild* w = form->CreateTableWindow("Edit Dates");
-    ASSERT_EQ(base->Handle, w->Handle());
+    OpenBase({{1, {"Восток", "1", "10", "01.02.25"}},
+              {1, {"Запад", "1", "7", "20.11.26"}},
+              {1, {"Север", "4", "2", ""}},
+              {1, {"Юг", "6", "3", ""}}});
     // A view of a few rows, scrolled by three.
     base->ViewRows = 4;
     base->ScrollY = 3;
@@ -186,19 +186,13 @@ std::string WindowState(const okno2& w) {
 TEST_F(BaseRowsTest, RowCommandsAndKeysTakeUndoStepsOfWhatTheyChange) {
   {
     const unsigned seed = 23;
-    test::BuildBase(s, {"Склад", "Код", "Кол", "DTNow"}, {"C", "F", "$", "D"},
-                    {{1, {"Восток", "1", "10", "01.02.25"}},
-                     {2, {"", "2", "5", ""}},
-                     {2, {"", "3", "1", ""}},
-                     {1, {"Запад", "1", "7", "20.11.26"}},
-                     {2, {"", "4", "8", ""}},
-                     {1, {"Север", "4", "2", ""}},
-                     {1, {"Юг", "6", "3", ""}}},
-                    test::BaseShape{2, kModeEditing, true});
-    base = s.CurWin;
-    s.CreateMode = kAdoptRecord;
-    TMDIChild* w = form->CreateTableWindow("Edit Dates");
-    ASSERT_EQ(base->Handle, w->Handle());
+    TMDIChild* w = OpenBase({{1, {"Восток", "1", "10", "01.02.25"}},
+                             {2, {"", "2", "5", ""}},
+                             {2, {"", "3", "1", ""}},
+                             {1, {"Запад", "1", "7", "20.11.26"}},
+                             {2, {"", "4", "8", ""}},
+                             {1, {"Север", "4", "2", ""}},
+                             {1, {"Юг", "6", "3", ""}}});
     CheckRowSteps(*base);
     std::mt19937 rng(seed);
     const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
